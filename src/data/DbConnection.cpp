@@ -1,0 +1,438 @@
+#include "DbConnection.h"
+
+#include "DbError.h"
+#include "ResultSet.h"
+
+#include <mysql.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t StatementCacheSize = 64;
+// A connection idle for longer than this is pinged before the next statement,
+// so that a server restarted meanwhile costs a reconnection instead of an error.
+constexpr qint64 IdleBeforePingMs = 2000;
+// Text columns are fetched into a buffer of their declared size up to this
+// limit; longer values are fetched again whole.
+constexpr unsigned long MaxTextBuffer = 64 * 1024;
+
+FieldType fieldTypeOf(const MYSQL_FIELD &field)
+{
+    const bool isUnsigned = (field.flags & UNSIGNED_FLAG) != 0;
+    switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_YEAR:
+        return FieldType::Integer;
+    case MYSQL_TYPE_LONG:
+        return isUnsigned ? FieldType::LargeInt : FieldType::Integer;
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_BIT:
+        return FieldType::LargeInt;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return FieldType::Float;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        return FieldType::Date;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_DATETIME2:
+    case MYSQL_TYPE_TIMESTAMP2:
+        return FieldType::DateTime;
+    case MYSQL_TYPE_NULL:
+        return FieldType::Unknown;
+    default:
+        return FieldType::String;
+    }
+}
+
+MYSQL_TIME mysqlDate(QDate date)
+{
+    MYSQL_TIME t {};
+    t.year = static_cast<unsigned>(date.year());
+    t.month = static_cast<unsigned>(date.month());
+    t.day = static_cast<unsigned>(date.day());
+    t.time_type = MYSQL_TIMESTAMP_DATE;
+    return t;
+}
+
+QDate qDate(const MYSQL_TIME &t)
+{
+    return QDate(static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day));
+}
+
+} // namespace
+
+DbConnection::DbConnection() = default;
+
+DbConnection::~DbConnection()
+{
+    close();
+}
+
+QString DbConnection::effectiveHost() const
+{
+    return m_host.isEmpty() ? QStringLiteral("localhost") : m_host;
+}
+
+int DbConnection::effectivePort() const
+{
+    return m_port == 0 ? 3306 : m_port;
+}
+
+void DbConnection::open()
+{
+    if (m_mysql)
+        return;
+    if (m_beforeConnect)
+        m_beforeConnect(*this);
+
+    MYSQL *mysql = mysql_init(nullptr);
+    if (!mysql)
+        throw DbError(QStringLiteral("MySQL client ran out of memory"), 2008);
+    const unsigned timeout = static_cast<unsigned>(std::max(m_connectTimeout, 0));
+    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    // Always TCP, so that the port setting holds for "localhost" as well.
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const my_bool noLocalInfile = 0;
+    mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
+
+    const QByteArray host = effectiveHost().toUtf8();
+    const QByteArray user = m_user.toUtf8();
+    const QByteArray database = m_database.toUtf8();
+    if (!mysql_real_connect(mysql, host.constData(), user.constData(), m_password.constData(),
+                            database.constData(), static_cast<unsigned>(effectivePort()), nullptr,
+                            CLIENT_FOUND_ROWS)) {
+        DbError error(QString::fromUtf8(mysql_error(mysql)), mysql_errno(mysql));
+        mysql_close(mysql);
+        throw error;
+    }
+    mysql_autocommit(mysql, 1);
+    m_mysql = mysql;
+    m_lastUse.start();
+}
+
+void DbConnection::close()
+{
+    dropStatements();
+    if (m_mysql) {
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+    }
+}
+
+void DbConnection::dropStatements()
+{
+    for (auto &entry : m_statements)
+        mysql_stmt_close(entry.second.stmt);
+    m_statements.clear();
+    m_statementOrder.clear();
+}
+
+void DbConnection::ensureLive()
+{
+    if (m_mysql && m_lastUse.elapsed() > IdleBeforePingMs && mysql_ping(m_mysql) != 0)
+        close();
+    open();
+}
+
+void DbConnection::failConnection()
+{
+    const unsigned code = mysql_errno(m_mysql);
+    DbError error(QString::fromUtf8(mysql_error(m_mysql)), code);
+    if (error.isConnectionError())
+        close();
+    throw error;
+}
+
+void DbConnection::failStatement(MYSQL_STMT *stmt)
+{
+    const unsigned code = mysql_stmt_errno(stmt);
+    DbError error(QString::fromUtf8(mysql_stmt_error(stmt)), code);
+    if (error.isConnectionError()) {
+        close();
+    } else {
+        mysql_stmt_free_result(stmt);
+        mysql_stmt_reset(stmt);
+    }
+    throw error;
+}
+
+MYSQL_STMT *DbConnection::preparedStatement(const std::string &sql)
+{
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end()) {
+        m_statementOrder.splice(m_statementOrder.begin(), m_statementOrder, found->second.lru);
+        return found->second.stmt;
+    }
+    MYSQL_STMT *stmt = mysql_stmt_init(m_mysql);
+    if (!stmt)
+        failConnection();
+    if (mysql_stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+        const unsigned code = mysql_stmt_errno(stmt);
+        DbError error(QString::fromUtf8(mysql_stmt_error(stmt)), code);
+        mysql_stmt_close(stmt);
+        if (error.isConnectionError())
+            close();
+        throw error;
+    }
+    if (m_statements.size() >= StatementCacheSize) {
+        const std::string &oldest = m_statementOrder.back();
+        mysql_stmt_close(m_statements.at(oldest).stmt);
+        m_statements.erase(oldest);
+        m_statementOrder.pop_back();
+    }
+    m_statementOrder.push_front(sql);
+    m_statements.emplace(sql, CachedStatement { stmt, m_statementOrder.begin() });
+    return stmt;
+}
+
+qint64 DbConnection::run(const QString &sql, const std::vector<const SqlParam *> &params,
+                         ResultSet *result)
+{
+    ensureLive();
+    MYSQL_STMT *stmt = preparedStatement(sql.toStdString());
+
+    const unsigned long expected = mysql_stmt_param_count(stmt);
+    if (expected != params.size())
+        throw DbError(QStringLiteral("The statement has %1 parameters, %2 were bound")
+                          .arg(expected)
+                          .arg(params.size()));
+    std::vector<MYSQL_BIND> binds(params.size());
+    std::vector<MYSQL_TIME> dates(params.size());
+    std::vector<int> int32s(params.size());
+    std::vector<long long> ints(params.size());
+    std::vector<double> doubles(params.size());
+    std::vector<unsigned long> lengths(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        const SqlParam &p = *params[i];
+        MYSQL_BIND &b = binds[i];
+        switch (p.type()) {
+        case SqlParam::Type::Null:
+            b.buffer_type = MYSQL_TYPE_NULL;
+            break;
+        case SqlParam::Type::Int32:
+            int32s[i] = static_cast<int>(p.intValue());
+            b.buffer_type = MYSQL_TYPE_LONG;
+            b.buffer = &int32s[i];
+            break;
+        case SqlParam::Type::Int64:
+            ints[i] = p.intValue();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &ints[i];
+            break;
+        case SqlParam::Type::Double:
+            doubles[i] = p.doubleValue();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &doubles[i];
+            break;
+        case SqlParam::Type::Date:
+            dates[i] = mysqlDate(p.dateValue());
+            b.buffer_type = MYSQL_TYPE_DATE;
+            b.buffer = &dates[i];
+            break;
+        case SqlParam::Type::Text:
+            lengths[i] = static_cast<unsigned long>(p.textValue().size());
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = const_cast<char *>(p.textValue().constData());
+            b.buffer_length = lengths[i];
+            b.length = &lengths[i];
+            break;
+        }
+    }
+    if (!binds.empty() && mysql_stmt_bind_param(stmt, binds.data()) != 0)
+        failStatement(stmt);
+    if (mysql_stmt_execute(stmt) != 0)
+        failStatement(stmt);
+
+    qint64 rows = 0;
+    if (mysql_stmt_field_count(stmt) > 0) {
+        ResultSet discarded;
+        ResultSet &target = result ? *result : discarded;
+        fetchInto(stmt, target);
+        rows = target.rowCount();
+    } else {
+        rows = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
+    }
+    mysql_stmt_free_result(stmt);
+    m_lastUse.restart();
+    return rows;
+}
+
+void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
+{
+    struct Slot
+    {
+        FieldType type = FieldType::Unknown;
+        int column = -1;
+        qint32 int32 = 0;
+        long long int64 = 0;
+        double real = 0.0;
+        MYSQL_TIME time {};
+        std::vector<char> text;
+        unsigned long length = 0;
+        my_bool isNull = 0;
+        my_bool error = 0;
+    };
+
+    MYSQL_RES *meta = mysql_stmt_result_metadata(stmt);
+    if (!meta)
+        failStatement(stmt);
+    const unsigned count = mysql_num_fields(meta);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(meta);
+    std::vector<Slot> buffers(count);
+    std::vector<MYSQL_BIND> binds(count);
+    for (unsigned i = 0; i < count; ++i) {
+        Slot &s = buffers[i];
+        MYSQL_BIND &b = binds[i];
+        s.type = fieldTypeOf(fields[i]);
+        s.column = result.addColumn(QString::fromUtf8(fields[i].name, fields[i].name_length), s.type);
+        b.is_null = &s.isNull;
+        b.length = &s.length;
+        b.error = &s.error;
+        switch (s.type) {
+        case FieldType::Integer:
+            b.buffer_type = MYSQL_TYPE_LONG;
+            b.buffer = &s.int32;
+            break;
+        case FieldType::LargeInt:
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &s.int64;
+            break;
+        case FieldType::Float:
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &s.real;
+            break;
+        case FieldType::Date:
+            b.buffer_type = MYSQL_TYPE_DATE;
+            b.buffer = &s.time;
+            break;
+        case FieldType::DateTime:
+            b.buffer_type = MYSQL_TYPE_DATETIME;
+            b.buffer = &s.time;
+            break;
+        case FieldType::String:
+        case FieldType::Unknown:
+            s.text.resize(std::clamp<unsigned long>(fields[i].length, 1, MaxTextBuffer));
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = s.text.data();
+            b.buffer_length = static_cast<unsigned long>(s.text.size());
+            break;
+        }
+    }
+    mysql_free_result(meta);
+    if (mysql_stmt_bind_result(stmt, binds.data()) != 0)
+        failStatement(stmt);
+
+    std::vector<char> longText;
+    for (;;) {
+        const int rc = mysql_stmt_fetch(stmt);
+        if (rc == MYSQL_NO_DATA)
+            break;
+        if (rc == 1)
+            failStatement(stmt);
+        for (unsigned i = 0; i < count; ++i) {
+            Slot &s = buffers[i];
+            if (s.isNull || s.type == FieldType::Unknown) {
+                result.appendNull(s.column);
+                continue;
+            }
+            switch (s.type) {
+            case FieldType::Integer:
+                result.appendInt32(s.column, s.int32);
+                break;
+            case FieldType::LargeInt:
+                result.appendInt64(s.column, s.int64);
+                break;
+            case FieldType::Float:
+                result.appendDouble(s.column, s.real);
+                break;
+            case FieldType::Date: {
+                const QDate date = qDate(s.time);
+                if (date.isValid())
+                    result.appendDate(s.column, date);
+                else
+                    result.appendNull(s.column); // a zero date
+                break;
+            }
+            case FieldType::DateTime: {
+                const QDate date = qDate(s.time);
+                if (date.isValid()) {
+                    const QTime time(static_cast<int>(s.time.hour), static_cast<int>(s.time.minute),
+                                     static_cast<int>(s.time.second),
+                                     static_cast<int>(s.time.second_part / 1000));
+                    result.appendDateTime(s.column, QDateTime(date, time, Qt::UTC));
+                } else {
+                    result.appendNull(s.column);
+                }
+                break;
+            }
+            case FieldType::String:
+                if (s.length <= s.text.size()) {
+                    result.appendText(s.column, s.text.data(), s.length);
+                } else {
+                    longText.resize(s.length);
+                    MYSQL_BIND whole {};
+                    whole.buffer_type = MYSQL_TYPE_STRING;
+                    whole.buffer = longText.data();
+                    whole.buffer_length = s.length;
+                    if (mysql_stmt_fetch_column(stmt, &whole, i, 0) != 0)
+                        failStatement(stmt);
+                    result.appendText(s.column, longText.data(), s.length);
+                }
+                break;
+            case FieldType::Unknown:
+                break;
+            }
+        }
+        result.endRow();
+    }
+    result.squeeze();
+}
+
+void DbConnection::runScript(const QByteArray &script)
+{
+    ensureLive();
+    m_lastUse.restart();
+    mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON);
+    auto fail = [this]() {
+        const unsigned code = mysql_errno(m_mysql);
+        DbError error(QString::fromUtf8(mysql_error(m_mysql)), code);
+        if (error.isConnectionError()) {
+            close();
+        } else {
+            // Drain what is left of the script before the connection is used again.
+            while (mysql_more_results(m_mysql) && mysql_next_result(m_mysql) == 0) {
+                if (MYSQL_RES *rest = mysql_store_result(m_mysql))
+                    mysql_free_result(rest);
+            }
+            mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+        }
+        throw error;
+    };
+    if (mysql_real_query(m_mysql, script.constData(), static_cast<unsigned long>(script.size())) != 0)
+        fail();
+    int status = 0;
+    do {
+        if (MYSQL_RES *rows = mysql_store_result(m_mysql))
+            mysql_free_result(rows);
+        else if (mysql_field_count(m_mysql) != 0)
+            fail();
+        status = mysql_next_result(m_mysql);
+        if (status > 0)
+            fail();
+    } while (status == 0);
+    mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+    m_lastUse.restart();
+}

@@ -1,0 +1,269 @@
+#include "app/ConnectionSettings.h"
+#include "app/ErrorText.h"
+#include "app/MissingServerFile.h"
+#include "app/OptionFile.h"
+#include "app/SettingsFile.h"
+#include "common/Error.h"
+#include "data/DbConnection.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The settings files, the credentials file and the texts of the error box.
+class tst_Settings : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstLine_data();
+    void firstLine();
+    void portValue_data();
+    void portValue();
+    void placesAreLookedUpIndependently();
+    void valueReadOnceStaysInForce();
+    void missingServerFileThrows();
+    void unreadableFileIsAnError();
+    void hugeLineIsRefused();
+    void optionFile();
+    void optionFileOpenToOthersIsRefused();
+    void errorText_data();
+    void errorText();
+
+private:
+    static void write(const QString &path, const QByteArray &contents);
+};
+
+void tst_Settings::write(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+void tst_Settings::firstLine_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("plain") << QByteArray("3307") << QByteArray("3307");
+    QTest::newRow("second line ignored") << QByteArray("a\nb") << QByteArray("a");
+    QTest::newRow("CR LF") << QByteArray("3307\r\n") << QByteArray("3307");
+    QTest::newRow("CR inside dropped") << QByteArray("ser\rver\n") << QByteArray("server");
+    QTest::newRow("Ctrl-Z ends the file") << QByteArray("33\x1a" "07\n") << QByteArray("33");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("empty first line") << QByteArray("\nhost") << QByteArray();
+    QTest::newRow("trailing blank kept") << QByteArray("host \n") << QByteArray("host ");
+    QTest::newRow("binary") << QByteArray("\x01\x02\xff\0z\n", 6) << QByteArray("\x01\x02\xff\0z", 5);
+}
+
+void tst_Settings::firstLine()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArray, line);
+    QCOMPARE(SettingsFile::firstLine(contents), line);
+    QBuffer buffer(&contents);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QByteArray read;
+    QVERIFY(SettingsFile::firstLine(buffer, &read));
+    QCOMPARE(read, line);
+}
+
+void tst_Settings::portValue_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("port");
+    QTest::newRow("decimal") << QByteArray("3307") << 3307;
+    QTest::newRow("leading blanks") << QByteArray("  3307") << 3307;
+    QTest::newRow("trailing blank") << QByteArray("3307 ") << 0;
+    QTest::newRow("dollar hex") << QByteArray("$CEB") << 3307;
+    QTest::newRow("0x hex") << QByteArray("0xCEB") << 3307;
+    QTest::newRow("x hex") << QByteArray("xceb") << 3307;
+    QTest::newRow("0x alone") << QByteArray("0x") << 0;
+    QTest::newRow("dollar alone") << QByteArray("$") << 0;
+    QTest::newRow("negative") << QByteArray("-1") << -1;
+    QTest::newRow("plus") << QByteArray("+3307") << 3307;
+    QTest::newRow("sign alone") << QByteArray("-") << 0;
+    QTest::newRow("too large") << QByteArray("99999999999") << 0;
+    QTest::newRow("int max") << QByteArray("2147483647") << 2147483647;
+    QTest::newRow("past int max") << QByteArray("2147483648") << 0;
+    QTest::newRow("int min") << QByteArray("-2147483648") << int(-2147483647 - 1);
+    QTest::newRow("hex all ones is -1") << QByteArray("$FFFFFFFF") << -1;
+    QTest::newRow("hex past 32 bits") << QByteArray("$100000000") << 0;
+    QTest::newRow("negative hex") << QByteArray("-$10") << -16;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("tab is no blank") << QByteArray("\t3307") << 0;
+    QTest::newRow("letters") << QByteArray("porta") << 0;
+    QTest::newRow("leading zeros") << QByteArray("003307") << 3307;
+    QTest::newRow("blank after sign") << QByteArray("- 1") << 0;
+}
+
+void tst_Settings::portValue()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, port);
+    QCOMPARE(SettingsFile::portValue(line), port);
+}
+
+void tst_Settings::placesAreLookedUpIndependently()
+{
+    QTemporaryDir exeDir, fixedDir;
+    const ConnectionSettings settings(exeDir.path(), fixedDir.path());
+    write(fixedDir.filePath(QStringLiteral("porta.txt")), "3310\r\n");
+    write(fixedDir.filePath(QStringLiteral("sys.txt")), "fixed-host\n");
+    write(exeDir.filePath(QStringLiteral("sys.txt")), "exe-host\nsecond line\n");
+
+    DbConnection connection;
+    settings.apply(connection);
+    QCOMPARE(connection.port(), 3310);
+    QCOMPARE(connection.host(), QStringLiteral("exe-host"));
+
+    // The executable's folder wins when both places have the file.
+    write(exeDir.filePath(QStringLiteral("porta.txt")), "$CEB");
+    settings.apply(connection);
+    QCOMPARE(connection.port(), 3307);
+
+    // Empty server and port 0 stand for the defaults.
+    write(exeDir.filePath(QStringLiteral("sys.txt")), "");
+    write(exeDir.filePath(QStringLiteral("porta.txt")), "3307 ");
+    settings.apply(connection);
+    QCOMPARE(connection.effectiveHost(), QStringLiteral("localhost"));
+    QCOMPARE(connection.effectivePort(), 3306);
+}
+
+void tst_Settings::valueReadOnceStaysInForce()
+{
+    QTemporaryDir exeDir, fixedDir;
+    const ConnectionSettings settings(exeDir.path(), fixedDir.path());
+    write(exeDir.filePath(QStringLiteral("porta.txt")), "3307");
+    write(exeDir.filePath(QStringLiteral("sys.txt")), "server");
+    DbConnection connection;
+    settings.apply(connection);
+    QVERIFY(QFile::remove(exeDir.filePath(QStringLiteral("porta.txt"))));
+    settings.apply(connection);
+    QCOMPARE(connection.port(), 3307);
+}
+
+void tst_Settings::missingServerFileThrows()
+{
+    QTemporaryDir exeDir, fixedDir;
+    const ConnectionSettings settings(exeDir.path(), fixedDir.path());
+    DbConnection connection;
+    try {
+        settings.apply(connection);
+        QFAIL("no warning without sys.txt");
+    } catch (const MissingServerFile &missing) {
+        QCOMPARE(missing.message(), QStringLiteral("Arquivo SYS.TXT não encontrado"));
+    }
+    // A folder of that name is no file.
+    QVERIFY(QDir(exeDir.path()).mkdir(QStringLiteral("sys.txt")));
+    QVERIFY_THROWS_EXCEPTION(MissingServerFile, settings.apply(connection));
+}
+
+void tst_Settings::unreadableFileIsAnError()
+{
+    // /proc/self/mem opens but cannot be read at its start: a file that
+    // exists and fails to read, whatever the user's rights.
+    if (!QFile::exists(QStringLiteral("/proc/self/mem")))
+        QSKIP("needs /proc");
+    QTemporaryDir exeDir, fixedDir;
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), exeDir.filePath(QStringLiteral("sys.txt"))));
+    const ConnectionSettings settings(exeDir.path(), fixedDir.path());
+    DbConnection connection;
+    connection.setHost(QStringLiteral("before"));
+    try {
+        settings.apply(connection);
+        QFAIL("an unreadable sys.txt was taken");
+    } catch (const MissingServerFile &) {
+        QFAIL("an unreadable sys.txt is no missing one");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("sys.txt")), qPrintable(error.message()));
+    }
+    QCOMPARE(connection.host(), QStringLiteral("before"));
+}
+
+void tst_Settings::hugeLineIsRefused()
+{
+    QTemporaryDir exeDir, fixedDir;
+    write(exeDir.filePath(QStringLiteral("sys.txt")), QByteArray(SettingsFile::MaxLineLength + 10, 'a'));
+    const ConnectionSettings settings(exeDir.path(), fixedDir.path());
+    DbConnection connection;
+    try {
+        settings.apply(connection);
+        QFAIL("a huge first line was taken");
+    } catch (const Error &error) {
+        QVERIFY(error.message().contains(QStringLiteral("longa demais")));
+    }
+    // A huge file whose first line is short is fine.
+    QByteArray contents("host\n");
+    contents.append(QByteArray(4 * SettingsFile::MaxLineLength, 'b'));
+    write(exeDir.filePath(QStringLiteral("sys.txt")), contents);
+    settings.apply(connection);
+    QCOMPARE(connection.host(), QStringLiteral("host"));
+}
+
+void tst_Settings::optionFile()
+{
+    const OptionFile::Values v = OptionFile::parse("# comment\n[mysqld]\npassword=server-side\n"
+                                                   "[client]\nuser = vendas\n"
+                                                   "password=\"a b#c\\\"d\"\n; note\n"
+                                                   "database=loja # the shop\n");
+    QVERIFY(v.hasUser && v.hasPassword && v.hasDatabase);
+    QCOMPARE(v.user, QStringLiteral("vendas"));
+    QCOMPARE(v.password, QByteArray("a b#c\"d"));
+    QCOMPARE(v.database, QStringLiteral("loja"));
+
+    QTemporaryDir exeDir, fixedDir;
+    write(exeDir.filePath(QStringLiteral("sys.txt")), "h");
+    const QString cnf = fixedDir.filePath(QStringLiteral("sobrela.cnf"));
+    write(cnf, "[client]\ndatabase=outra\n");
+    QFile::setPermissions(cnf, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    DbConnection connection;
+    ConnectionSettings(exeDir.path(), fixedDir.path()).apply(connection);
+    QCOMPARE(connection.database(), QStringLiteral("outra"));
+    QCOMPARE(connection.user(), QStringLiteral("root")); // default kept
+}
+
+void tst_Settings::optionFileOpenToOthersIsRefused()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Unix permissions");
+#endif
+    QTemporaryDir dir;
+    const QString cnf = dir.filePath(QStringLiteral("sobrela.cnf"));
+    write(cnf, "[client]\npassword=s3cr3t-value\n");
+    QFile::setPermissions(cnf, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                              | QFileDevice::ReadGroup);
+    try {
+        OptionFile::read(cnf);
+        QFAIL("a file readable by the group was accepted");
+    } catch (const Error &error) {
+        QVERIFY(error.message().contains(QStringLiteral("chmod 600")));
+        QVERIFY(!error.message().contains(QStringLiteral("s3cr3t")));
+    }
+}
+
+void tst_Settings::errorText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letter") << QStringLiteral("Field 'x' not found")
+                            << QStringLiteral("Field 'x' not found.");
+    QTest::newRow("digit") << QStringLiteral("error 5") << QStringLiteral("error 5.");
+    QTest::newRow("closing parenthesis") << QStringLiteral("refused (111)")
+                                         << QStringLiteral("refused (111)");
+    QTest::newRow("full stop kept") << QStringLiteral("Done.") << QStringLiteral("Done.");
+    QTest::newRow("slash is above the full stop") << QStringLiteral("a/") << QStringLiteral("a/.");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_Settings::errorText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(ErrorText::boxText(message), text);
+    QCOMPARE(ErrorText::programTitle(QStringLiteral("/opt/x/SOBRELA.EXE")), QStringLiteral("Sobrela"));
+    QCOMPARE(ErrorText::programTitle(QStringLiteral("/usr/bin/sobrela")), QStringLiteral("sobrela"));
+}
+
+QTEST_GUILESS_MAIN(tst_Settings)
+#include "tst_settings.moc"
