@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/ConnectionSettings.h"
+#include "data/DbConnection.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Fails the test with the error's own message when a database step throws,
+// so that a red test says why.
+#define DB_TRY(statement)                                                                          \
+    do {                                                                                           \
+        try {                                                                                      \
+            statement;                                                                             \
+        } catch (const std::exception &dbTryError) {                                               \
+            QFAIL(dbTryError.what());                                                              \
+        }                                                                                          \
+    } while (false)
+
+// A fresh database with the sales tables, on the test server, dropped again
+// when the object goes. settingsDir() holds the three settings files that
+// point the program at it, as they would lie beside the executable.
+class TestServer;
+
+class TestDatabase
+{
+public:
+    // On the shared test server unless another is given.
+    explicit TestDatabase(const QString &purpose = QString(), TestServer *server = nullptr);
+    ~TestDatabase();
+
+    QString name() const { return m_name; }
+    // A connection as root to this database, for fixtures and checks.
+    DbConnection &admin() { return *m_admin; }
+    // Runs a script of statements separated by ";" (fixtures).
+    void exec(const QByteArray &sql);
+    // A single number read back, for checks ("select ptabela from ...").
+    double value(const QString &sql);
+    bool isNull(const QString &sql);
+
+    QString settingsDir() const { return m_settingsDir.path(); }
+    QString emptyDir() const { return m_emptyDir.path(); }
+    // Settings read from settingsDir(), with an empty fixed folder.
+    ConnectionSettings settings() const;
+    // Writes a settings file into settingsDir() (port, server, credentials).
+    void writeSetting(const QString &fileName, const QByteArray &contents) const;
+
+private:
+    TestServer *m_server;
+    QString m_name;
+    std::unique_ptr<DbConnection> m_admin;
+    QTemporaryDir m_settingsDir;
+    QTemporaryDir m_emptyDir;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class DbConnection;
+
+// The private MariaDB server the database tests talk to. The test command
+// starts one and names its folder in SOBRELA_TEST_SERVER_DIR; a test program
+// run by itself starts its own in a temporary folder and stops it at exit.
+class TestServer
+{
+public:
+    // The shared server of the test run.
+    static TestServer &instance();
+    // A server of the given folder, or, for an empty one, a new server of
+    // this object's own (for tests that stop and restart it).
+    explicit TestServer(const QString &dir);
+    ~TestServer();
+    TestServer(const TestServer &) = delete;
+    TestServer &operator=(const TestServer &) = delete;
+
+    QString dir() const { return m_dir; }
+    int port() const { return m_port; }
+    QByteArray password() const { return m_password; }
+
+    // A new connection as root to `database` (empty: none chosen).
+    std::unique_ptr<DbConnection> connect(const QString &database = QString()) const;
+
+    // Runs the server script with the given command ("stop", "restart") on this server.
+    void control(const QString &command) const;
+
+private:
+    void readSettings();
+
+    QString m_dir;
+    bool m_ownsServer = false;
+    int m_port = 0;
+    QByteArray m_password;
+};

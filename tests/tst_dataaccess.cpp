@@ -1,0 +1,278 @@
+#include "TestDatabase.h"
+#include "TestServer.h"
+#include "data/DbConnection.h"
+#include "data/DbError.h"
+#include "data/SqlQuery.h"
+
+#include <QTest>
+
+// The data access layer against a real server: bound parameters, typed
+// results, field checks, the cursor, errors and reconnection.
+class tst_DataAccess : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void parametersArriveWithTheirTypes();
+    void parameterTextIsNeverSql();
+    void resultsAreTyped();
+    void declaredFieldsAreChecked_data();
+    void declaredFieldsAreChecked();
+    void cursorAndLocate();
+    void updatesReportMatchedRows();
+    void serverErrorsCarryTheClientsMessage();
+    void deadServerGivesTheClientsMessage();
+    void longTextsArriveWhole();
+    void reconnectsAfterRestart();
+
+private:
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<DbConnection> connection;
+};
+
+void tst_DataAccess::initTestCase()
+{
+    db = std::make_unique<TestDatabase>(QStringLiteral("dataaccess"));
+    DB_TRY(db->exec("create table t (i int, b bigint, d decimal(15,4), f double, dt date, "
+                    "s varchar(20), n int);"
+                    "insert into t values (1, 5000000000, 12.3450, 0.5, '2026-02-28', 'Ação', null),"
+                    "(2, -7, null, null, null, null, null), (3, 9, 1, 2, '2026-03-01', 'x', 1);"));
+    connection = TestServer::instance().connect(db->name());
+}
+
+void tst_DataAccess::parametersArriveWithTheirTypes()
+{
+    SqlQuery q(connection.get(), QStringLiteral("q"));
+    q.setSql({ QStringLiteral("select :i32 + 0 as a, :i64 as b, :dbl as c, :day as d,"),
+               QStringLiteral(" :txt as e, :nul as f, :I32 * 2 as g,"),
+               QStringLiteral(" (select count(*) from t where i = :txt) as h") });
+    q.paramByName(QStringLiteral("i32")).setInt32(-5);
+    q.paramByName(QStringLiteral("i64")).setInt64(5000000000LL);
+    q.paramByName(QStringLiteral("dbl")).setDouble(0.1);
+    q.paramByName(QStringLiteral("day")).setDate(QDate(2026, 2, 28));
+    q.paramByName(QStringLiteral("txt")).setText(QStringLiteral("3"));
+    q.paramByName(QStringLiteral("nul")).setNull();
+    QCOMPARE(q.paramNames().size(), 6); // a repeated name is one parameter
+    DB_TRY(q.open());
+    QCOMPARE(q.fieldByName(QStringLiteral("A")).asLargeInt(), -5);
+    QCOMPARE(q.fieldByName(QStringLiteral("b")).asLargeInt(), 5000000000LL);
+    QCOMPARE(q.fieldByName(QStringLiteral("c")).asFloat(), 0.1);
+    QCOMPARE(q.fieldByName(QStringLiteral("d")).asDate(), QDate(2026, 2, 28));
+    QCOMPARE(q.fieldByName(QStringLiteral("e")).asString(), QStringLiteral("3"));
+    QVERIFY(q.fieldByName(QStringLiteral("f")).isNull());
+    QCOMPARE(q.fieldByName(QStringLiteral("g")).asLargeInt(), -10);
+    QCOMPARE(q.fieldByName(QStringLiteral("h")).asInteger(), 1); // text compared as a number
+}
+
+void tst_DataAccess::parameterTextIsNeverSql()
+{
+    SqlQuery q(connection.get(), QStringLiteral("q"));
+    q.setSql({ QStringLiteral("select count(*) as n from t where s = :s") });
+    q.paramByName(QStringLiteral("s")).setText(QStringLiteral("x' or '1'='1"));
+    DB_TRY(q.open());
+    QCOMPARE(q.field(0).asInteger(), 0);
+    // Colons inside quotes and comments are no parameters.
+    q.setSql({ QStringLiteral("select ':s' as a, `:s` as b -- :s"),
+               QStringLiteral("from (select 1 as `:s`) x /* :s */") });
+    QVERIFY(q.paramNames().isEmpty());
+    DB_TRY(q.open());
+    QCOMPARE(q.field(0).asString(), QStringLiteral(":s"));
+}
+
+void tst_DataAccess::resultsAreTyped()
+{
+    SqlQuery q(connection.get(), QStringLiteral("q"));
+    q.setSql({ QStringLiteral("select i, b, d, f, dt, s, n from t order by i") });
+    DB_TRY(q.open());
+    const ResultSet &r = q.result();
+    QCOMPARE(r.columnType(0), FieldType::Integer);
+    QCOMPARE(r.columnType(1), FieldType::LargeInt);
+    QCOMPARE(r.columnType(2), FieldType::Float);
+    QCOMPARE(r.columnType(4), FieldType::Date);
+    QCOMPARE(r.columnType(5), FieldType::String);
+    QCOMPARE(q.fieldByName(QStringLiteral("d")).asFloat(), 12.345);
+    QCOMPARE(q.fieldByName(QStringLiteral("s")).asString(), QStringLiteral("Ação"));
+    q.next();
+    // Null numbers read 0, null texts empty.
+    QVERIFY(q.fieldByName(QStringLiteral("d")).isNull());
+    QCOMPARE(q.fieldByName(QStringLiteral("d")).asFloat(), 0.0);
+    QCOMPARE(q.fieldByName(QStringLiteral("s")).asString(), QString());
+    QCOMPARE(q.fieldByName(QStringLiteral("s")).displayText(), QString());
+    QVERIFY(!q.fieldByName(QStringLiteral("dt")).asDate().isValid());
+}
+
+void tst_DataAccess::declaredFieldsAreChecked_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<QString>("error");
+    const int integer = int(FieldType::Integer), largeInt = int(FieldType::LargeInt),
+              real = int(FieldType::Float), date = int(FieldType::Date);
+    QTest::newRow("64-bit read as 32-bit") << "b" << integer
+                                           << "Type mismatch for field 'b', expecting: Integer actual: LargeInt";
+    QTest::newRow("text read as number") << "s" << real
+                                         << "Type mismatch for field 's', expecting: Float actual: String";
+    QTest::newRow("number read as date") << "d" << date
+                                         << "Type mismatch for field 'd', expecting: Date actual: Float";
+    QTest::newRow("32-bit read as 64-bit fits") << "i" << largeInt << QString();
+    QTest::newRow("integer read as number fits") << "i" << real << QString();
+    QTest::newRow("decimal read as number") << "d" << real << QString();
+    QTest::newRow("case does not matter") << "I" << integer << QString();
+    QTest::newRow("missing") << "nothere" << integer << "Field 'nothere' not found";
+}
+
+void tst_DataAccess::declaredFieldsAreChecked()
+{
+    QFETCH(QString, column);
+    QFETCH(int, declared);
+    QFETCH(QString, error);
+    SqlQuery q(connection.get(), QStringLiteral("q"));
+    q.addField(column, FieldType(declared));
+    q.setSql({ QStringLiteral("select i, b, d, f, dt, s from t") });
+    try {
+        q.open();
+        QVERIFY2(error.isEmpty(), "opened despite the mismatch");
+        QVERIFY(q.isActive());
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), error);
+        QVERIFY(!q.isActive());
+    }
+    // A closed query reads null; a field it does not have is named with the query.
+    q.close();
+    QVERIFY(q.field(0).isNull());
+    try {
+        q.fieldByName(QStringLiteral("zz"));
+        QFAIL("found a field that is not there");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), QStringLiteral("q: Field 'zz' not found"));
+    }
+}
+
+void tst_DataAccess::cursorAndLocate()
+{
+    SqlQuery q(connection.get(), QStringLiteral("q"));
+    q.setSql({ QStringLiteral("select i, b from t order by i") });
+    DB_TRY(q.open());
+    QCOMPARE(q.recordCount(), 3);
+    QCOMPARE(q.recNo(), 1);
+    QVERIFY(!q.eof());
+    QList<int> walked;
+    for (q.first(); !q.eof(); q.next())
+        walked << q.fieldByName(QStringLiteral("i")).asInteger();
+    QCOMPARE(walked, (QList<int> { 1, 2, 3 }));
+    QCOMPARE(q.recNo(), 3); // past the end, the last row stays current
+    QVERIFY(q.locate(QStringLiteral("b"), -7));
+    QCOMPARE(q.recNo(), 2);
+    QVERIFY(!q.locate(QStringLiteral("b"), 1234));
+    QCOMPARE(q.recNo(), 2);
+
+    q.setSql({ QStringLiteral("select i from t where i > 100") });
+    DB_TRY(q.open());
+    QVERIFY(q.isActive() && q.isEmpty() && q.eof() && q.bof());
+    QCOMPARE(q.recNo(), 0);
+}
+
+void tst_DataAccess::updatesReportMatchedRows()
+{
+    SqlQuery u(connection.get(), QStringLiteral("u"));
+    u.setSql({ QStringLiteral("update t set n = :n where i = :i") });
+    u.paramByName(QStringLiteral("n")).setInt32(1);
+    u.paramByName(QStringLiteral("i")).setInt64(3); // n is already 1: matched, not changed
+    DB_TRY(u.execSql());
+    QCOMPARE(u.rowsAffected(), 1);
+    u.paramByName(QStringLiteral("i")).setInt64(99);
+    DB_TRY(u.execSql());
+    QCOMPARE(u.rowsAffected(), 0);
+}
+
+void tst_DataAccess::serverErrorsCarryTheClientsMessage()
+{
+    SqlQuery q(connection.get(), QStringLiteral("q"));
+    q.setSql({ QStringLiteral("select * from nosuchtable") });
+    try {
+        q.open();
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("nosuchtable' doesn't exist")),
+                 qPrintable(e.message()));
+        QVERIFY(!e.isConnectionError());
+    }
+    // The connection goes on.
+    q.setSql({ QStringLiteral("select 1") });
+    DB_TRY(q.open());
+    QCOMPARE(q.field(0).asInteger(), 1);
+}
+
+void tst_DataAccess::deadServerGivesTheClientsMessage()
+{
+    DbConnection dead;
+    dead.setHost(QStringLiteral("127.0.0.1"));
+    dead.setPort(1); // nothing listens there
+    dead.setPassword("not-the-password");
+    SqlQuery q(&dead, QStringLiteral("q"));
+    q.setSql({ QStringLiteral("select 1") });
+    try {
+        q.open();
+        QFAIL("connected to nothing");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Can't connect")), qPrintable(e.message()));
+        QVERIFY(!e.message().contains(QStringLiteral("not-the-password")));
+        QVERIFY(e.isConnectionError());
+    }
+    QVERIFY(!dead.isOpen());
+
+    // A refused password names no password either.
+    auto refused = TestServer::instance().connect(db->name());
+    refused->setPassword("wrong-password-value");
+    try {
+        refused->open();
+        QFAIL("a wrong password was taken");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Access denied")), qPrintable(e.message()));
+        QVERIFY(!e.message().contains(QStringLiteral("wrong-password-value")));
+    }
+}
+
+void tst_DataAccess::longTextsArriveWhole()
+{
+    SqlQuery q(connection.get(), QStringLiteral("q"));
+    q.setSql({ QStringLiteral("select repeat('ab', 100000) as big, 'small' as s") });
+    DB_TRY(q.open());
+    QCOMPARE(q.field(0).asString().size(), 200000);
+    QCOMPARE(q.field(1).asString(), QStringLiteral("small"));
+}
+
+void tst_DataAccess::reconnectsAfterRestart()
+{
+    TestServer own { QString() };
+    TestDatabase onOwn(QStringLiteral("restart"), &own);
+    int connects = 0;
+    DbConnection c;
+    c.setBeforeConnect([&](DbConnection &conn) {
+        ++connects;
+        conn.setHost(QStringLiteral("127.0.0.1"));
+        conn.setPort(own.port());
+        conn.setPassword(own.password());
+        conn.setDatabase(onOwn.name());
+    });
+    SqlQuery q(&c, QStringLiteral("q"));
+    q.setSql({ QStringLiteral("select count(*) from cadfunc") });
+    DB_TRY(q.open());
+    QCOMPARE(connects, 1);
+
+    own.control(QStringLiteral("stop"));
+    try {
+        q.open();
+        QFAIL("ran on a stopped server");
+    } catch (const DbError &e) {
+        QVERIFY(e.isConnectionError());
+    }
+    own.control(QStringLiteral("start"));
+    // The next statement opens the connection again, reading the settings first.
+    DB_TRY(q.open());
+    QVERIFY(connects >= 2);
+    QCOMPARE(q.field(0).asInteger(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_DataAccess)
+#include "tst_dataaccess.moc"
