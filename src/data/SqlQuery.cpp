@@ -264,6 +264,9 @@ void SqlQuery::close()
     Q_EMIT rowsAboutToChange();
     m_active = false;
     m_result = ResultSet();
+    // Fields taken from a result go with it; declared ones stay.
+    if (!m_declaredFields)
+        m_fields.clear();
     for (FieldDef &def : m_fields)
         def.column = -1;
     m_row = -1;
