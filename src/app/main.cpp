@@ -3,6 +3,7 @@
 #include "browse/uPrinc.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
@@ -10,6 +11,10 @@ int main(int argc, char *argv[])
     TfrmSobrela frmSobrela(ConnectionSettings::forApplication());
     if (ErrorBox::programEnded())
         return 0;
+    // Without a window manager (a bare X server) maximizing does nothing: take
+    // the screen's free area first.
+    if (const QScreen *screen = frmSobrela.screen())
+        frmSobrela.setGeometry(screen->availableGeometry());
     frmSobrela.showMaximized();
     return application.exec();
 }

@@ -1,0 +1,43 @@
+# Shared by the project's commands: finding the repository, installing what is
+# missing and building. Source it; it defines functions only.
+
+repo_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Debian packages the build, the tests and the demo need.
+sobrela_packages=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libmariadb-dev mariadb-server mariadb-client
+  clang libclang-rt-14-dev
+  xvfb xauth x11-utils imagemagick
+  poppler-utils
+  fonts-dejavu-core fonts-liberation fonts-wine
+  locales
+)
+
+# Installs, with apt-get, whichever of the packages is missing.
+ensure_packages()
+{
+  local missing=() pkg
+  for pkg in "${sobrela_packages[@]}" "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}" >&2
+    local sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# Configures and builds into $1 (default: build/ in the repository).
+build_project()
+{
+  local build_dir=${1:-$repo_dir/build}
+  cmake -S "$repo_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build_dir" -j"$(nproc)"
+}

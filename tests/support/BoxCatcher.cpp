@@ -1,0 +1,48 @@
+#include "BoxCatcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+
+BoxCatcher::BoxCatcher(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_timer, &QTimer::timeout, this, &BoxCatcher::poll);
+    m_timer.start(10);
+}
+
+QStringList BoxCatcher::texts() const
+{
+    QStringList list;
+    for (const Box &b : m_boxes)
+        list << b.text;
+    return list;
+}
+
+void BoxCatcher::poll()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->property("caught").toBool())
+        return;
+    box->setProperty("caught", true);
+    Box seen;
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    seen.buttons = box->standardButtons();
+    seen.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton())
+                                              : QMessageBox::NoButton;
+    m_boxes << seen;
+
+    QAbstractButton *press = nullptr;
+    if (m_answer != QMessageBox::NoButton)
+        press = box->button(m_answer);
+    if (!press)
+        press = box->defaultButton();
+    if (!press)
+        press = box->escapeButton();
+    if (!press && !box->buttons().isEmpty())
+        press = box->buttons().first();
+    if (press)
+        press->click();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QTimer>
+
+// Answers the message boxes a test provokes, as a user would, and records
+// them. While it lives it looks for a modal message box every few
+// milliseconds and presses the chosen button (by default the box's default
+// button, else its escape or first button).
+class BoxCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
+    };
+
+    explicit BoxCatcher(QObject *parent = nullptr);
+
+    // The button to press in the next boxes; NoButton for the default one.
+    void setAnswer(QMessageBox::StandardButton answer) { m_answer = answer; }
+    const QList<Box> &boxes() const { return m_boxes; }
+    QStringList texts() const;
+    void clear() { m_boxes.clear(); }
+
+private:
+    void poll();
+
+    QTimer m_timer;
+    QMessageBox::StandardButton m_answer = QMessageBox::NoButton;
+    QList<Box> m_boxes;
+};

@@ -1,0 +1,134 @@
+#include "BoxCatcher.h"
+#include "TestDatabase.h"
+#include "app/ErrorBox.h"
+#include "app/ErrorText.h"
+#include "browse/uPrinc.h"
+#include "data/SqlQuery.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+// The program's start: the creation step, the settings it reads and how
+// errors reach the user.
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void opensOnFirstSalespersonAndLastThirtyDays();
+    void serverDownShowsTheClientsMessage();
+    void noSalespersonSearchesCodeZero();
+    void errorInAHandlerIsShownAndTheWindowGoesOn();
+    void missingServerFileWarnsAndEnds();
+
+private:
+    std::unique_ptr<TestDatabase> db;
+};
+
+void tst_Startup::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+void tst_Startup::init()
+{
+    db = std::make_unique<TestDatabase>(QString::fromLatin1(QTest::currentTestFunction()));
+    QFile fixture(QFINDTESTDATA("data/items_fixture.sql"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    DB_TRY(db->exec(fixture.readAll()));
+    // Orders of today and of 30 and 31 days ago for Ana (1).
+    DB_TRY(db->exec(
+        "insert into pedido values (2000, curdate(), 100, 1, 1, 1, 'S', 'P', null),"
+        " (2001, curdate() - interval 30 day, 100, 1, 1, 1, 'S', 'P', null),"
+        " (2002, curdate() - interval 31 day, 100, 1, 1, 1, 'S', 'P', null);"
+        "insert into pedidoitens values (20, 2000, 10, 1, 2, 5.00, 4.50),"
+        " (21, 2001, 11, 1, 1, 1234.56, 1000), (22, 2002, 10, 1, 1, 5.00, 4.50)"));
+}
+
+void tst_Startup::opensOnFirstSalespersonAndLastThirtyDays()
+{
+    BoxCatcher boxes;
+    TfrmSobrela window(db->settings());
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+    QCOMPARE(window.dt2->date(), QDate::currentDate());
+    QCOMPARE(window.dt1->date(), QDate::currentDate().addDays(-30));
+    QCOMPARE(window.DBLookupComboBox1->currentText(), QStringLiteral("Ana"));
+    QCOMPARE(window.qryLista->recordCount(), 2); // today and 30 days ago; 31 is out
+    QCOMPARE(window.qryLista->recNo(), 1);
+    QCOMPARE(window.Label3->text(), QStringLiteral("1.244,56"));
+    QCOMPARE(window.Label4->text(), QStringLiteral("235,56"));
+    QCOMPARE(window.traco, QString(96, QLatin1Char('-')));
+    QVERIFY(!ErrorBox::programEnded());
+}
+
+void tst_Startup::serverDownShowsTheClientsMessage()
+{
+    db->writeSetting(QStringLiteral("porta.txt"), "1\n"); // nothing listens on port 1
+    BoxCatcher boxes;
+    TfrmSobrela window(db->settings());
+    QCOMPARE(boxes.boxes().size(), 1);
+    const BoxCatcher::Box box = boxes.boxes().first();
+    QVERIFY2(box.text.startsWith(QStringLiteral("Can't connect")), qPrintable(box.text));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, ErrorText::programTitle(QCoreApplication::applicationFilePath()));
+    QCOMPARE(window.DBLookupComboBox1->count(), 0);
+    QCOMPARE(window.Label3->text(), QString());
+    QCOMPARE(window.traco.size(), 96); // set in any case
+    QVERIFY(!ErrorBox::programEnded());
+
+    // The list stays closed for the run: every search now fails the same way.
+    boxes.clear();
+    window.btnPesquisa->click();
+    QCOMPARE(boxes.texts(), QStringList { "qryVendedor: Field 'codfunc' not found." });
+}
+
+void tst_Startup::noSalespersonSearchesCodeZero()
+{
+    DB_TRY(db->exec("update cadfunc set recebecomissao = 'N';"
+                    "update pedidoitens set codfunc = 0 where coditem = 20"));
+    BoxCatcher boxes;
+    TfrmSobrela window(db->settings());
+    QVERIFY(boxes.boxes().isEmpty());
+    QCOMPARE(window.DBLookupComboBox1->currentIndex(), -1);
+    QCOMPARE(window.qryLista->recordCount(), 1);
+    QCOMPARE(window.qryListacoditem.asLargeInt(), 20);
+}
+
+void tst_Startup::errorInAHandlerIsShownAndTheWindowGoesOn()
+{
+    BoxCatcher boxes;
+    TfrmSobrela window(db->settings());
+    DB_TRY(db->exec("rename table pedido to pedido_old"));
+    window.btnPesquisa->click();
+    QCOMPARE(boxes.boxes().size(), 1);
+    QVERIFY2(boxes.texts().first().endsWith(QStringLiteral("pedido' doesn't exist.")),
+             qPrintable(boxes.texts().first()));
+    // The grid is empty, the totals keep the last search's values.
+    QCOMPARE(window.qryLista->isActive(), false);
+    QCOMPARE(window.Label3->text(), QStringLiteral("1.244,56"));
+    DB_TRY(db->exec("rename table pedido_old to pedido"));
+    window.btnPesquisa->click();
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(window.qryLista->recordCount(), 2);
+}
+
+void tst_Startup::missingServerFileWarnsAndEnds()
+{
+    QVERIFY(QFile::remove(db->settingsDir() + QStringLiteral("/sys.txt")));
+    BoxCatcher boxes;
+    TfrmSobrela window(db->settings());
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().text, QStringLiteral("Arquivo SYS.TXT não encontrado"));
+    QCOMPARE(boxes.boxes().first().title, QStringLiteral("Atenção"));
+    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Warning);
+    QVERIFY(ErrorBox::programEnded());
+    QVERIFY(!window.UniConnection1.isOpen());
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
