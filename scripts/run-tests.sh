@@ -24,7 +24,7 @@ ctest --test-dir "$build_dir" --output-on-failure || status=1
 
 # The fuzz target needs clang's libFuzzer, so it has a build of its own.
 fuzz_dir=$build_dir-fuzz
-cmake -S "$repo_dir/fuzz" -B "$fuzz_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+cmake -S "$repo_dir/fuzz" -B "$fuzz_dir" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$fuzz_dir" -j"$(nproc)"
 mkdir -p "$fuzz_dir/corpus"
