@@ -12,7 +12,6 @@ sobrela_packages=(
   xvfb xauth x11-utils imagemagick
   poppler-utils
   fonts-dejavu-core fonts-liberation fonts-wine
-  locales
 )
 
 # Installs, with apt-get, whichever of the packages is missing.
