@@ -2,6 +2,8 @@
 #include "report/CodePage850.h"
 #include "report/PageSelection.h"
 #include "report/PrinterMapping.h"
+#include "report/RawPrintQueue.h"
+#include "TestPrintQueue.h"
 
 #include <QTest>
 
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void pageOrder();
     void pageListErrors_data();
     void pageListErrors();
+    void rawJobArrivesWhole();
+    void printerFaultsAreToldClearly();
 };
 
 void tst_PrinterFormats::portugueseLetters_data()
@@ -181,6 +185,38 @@ void tst_PrinterFormats::pageListErrors()
         QFAIL("the list was taken");
     } catch (const Error &e) {
         QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
+    }
+}
+
+void tst_PrinterFormats::rawJobArrivesWhole()
+{
+    TestPrintQueue queue;
+    QByteArray data("\x1b@RELA\x80\xC7O\r\n\x0c", 13);
+    data += QByteArray(100000, 'x'); // longer than one write
+    try {
+        RawPrintQueue::print(queue.name(), QStringLiteral("Relatório"), data);
+    } catch (const Error &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(queue.waitForJob(), data);
+    QVERIFY(RawPrintQueue::printers().contains(queue.name()));
+}
+
+void tst_PrinterFormats::printerFaultsAreToldClearly()
+{
+    try {
+        RawPrintQueue::print(QStringLiteral("no_such_printer_here"), QStringLiteral("x"), "x");
+        QFAIL("printed to a missing printer");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("A impressora \"no_such_printer_here\" não foi encontrada."));
+    }
+    TestPrintQueue queue;
+    queue.setEnabled(false);
+    try {
+        RawPrintQueue::print(queue.name(), QStringLiteral("x"), "x");
+        QFAIL("printed to a stopped printer");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("está parada")), qPrintable(e.message()));
     }
 }
 
