@@ -17,11 +17,14 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QGuiApplication>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <array>
@@ -36,6 +39,12 @@ constexpr int PaperGap = 16;
 
 QString lastFolder = QDir::currentPath();
 
+void iconOnly(QToolBar *bar, QAction *action)
+{
+    if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
 } // namespace
 
 ReportPreview::ReportPreview(std::shared_ptr<const ReportPages> pages, QWidget *parent)
@@ -47,6 +56,10 @@ ReportPreview::ReportPreview(std::shared_ptr<const ReportPages> pages, QWidget *
     setPages(std::move(pages));
     setWindowTitle(m_pages->settings().OpcoesPreview.CaptionPreview);
     setZoom(m_pages->settings().OpcoesPreview.PreviewZoom);
+    // Without a window manager maximizing does nothing: take the screen's
+    // free area first.
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -94,6 +107,9 @@ void ReportPreview::buildControls()
     connect(last, &QAction::triggered, this, &ReportPreview::lastPage);
     bar->addAction(first);
     bar->addAction(previous);
+    // The arrows say enough; their names are in the tooltips.
+    for (QAction *a : { first, previous })
+        iconOnly(bar, a);
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setKeyboardTracking(false);
     m_pageBox->setAccelerated(true);
@@ -106,6 +122,8 @@ void ReportPreview::buildControls()
     connect(m_pageBox, &QSpinBox::valueChanged, this, &ReportPreview::goToPage);
     bar->addAction(next);
     bar->addAction(last);
+    for (QAction *a : { next, last })
+        iconOnly(bar, a);
     bar->addSeparator();
 
     QAction *in = makeAction("ampliar", QStringLiteral("Ampliar"), QIcon(), QKeySequence::ZoomIn);
@@ -128,8 +146,10 @@ void ReportPreview::buildControls()
     bar->addWidget(m_findBox);
     QAction *findAction = makeAction("procurar", QStringLiteral("Procurar"),
                                      s->standardIcon(QStyle::SP_FileDialogContentsView), QKeySequence::Find);
-    QAction *findNextAction = makeAction("procurarProxima", QStringLiteral("Próxima ocorrência"),
+    QAction *findNextAction = makeAction("procurarProxima", QStringLiteral("Próxima"),
                                          QIcon(), QKeySequence::FindNext);
+    findNextAction->setToolTip(QStringLiteral("Próxima ocorrência (%1)")
+                                   .arg(QKeySequence(QKeySequence::FindNext).toString(QKeySequence::NativeText)));
     connect(findAction, &QAction::triggered, this, &ReportPreview::findFromBox);
     connect(m_findBox, &QLineEdit::returnPressed, this, &ReportPreview::findFromBox);
     connect(findNextAction, &QAction::triggered, this, [this] {
