@@ -44,8 +44,14 @@ const QString Traco(96, QLatin1Char('-'));
 class Keeper : public ReportPresenter
 {
 public:
-    void showError(const QString &message) override { std::fprintf(stderr, "%s\n", qPrintable(message)); }
-    void showReport(TRDprint &, std::shared_ptr<ReportPages> pages) override { last = std::move(pages); }
+    void showError(const QString &message) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+    void showReport(TRDprint &, std::shared_ptr<ReportPages> pages) override
+    {
+        last = std::move(pages);
+    }
     std::shared_ptr<ReportPages> last;
 };
 
@@ -64,23 +70,28 @@ double best(int runs, const std::function<void()> &work)
 
 void fill(TestDatabase &db)
 {
-    db.exec("insert into cadfunc values (1, 'Ana', 'S');"
-            "insert into cadtabprecos values (1, 'VAREJO', 1);"
-            "insert into cadcliente select seq, concat(elt(1 + seq % 5, 'Salão ', 'Instituto de Beleza ',"
-            " 'Barbearia ', 'Studio ', 'Esmalteria '), elt(1 + seq % 4, 'Sol Nascente', 'Maria Bonita',"
-            " 'Jardim', 'Conceição Ltda ME'), ' ', seq) from seq_1_to_500;"
-            "insert into cadprod select seq, concat(elt(1 + seq % 6, 'SHAMPOO ', 'MÁSCARA CAPILAR ',"
-            " 'ESMALTE CINTILANTE ', 'ÓLEO DE MASSAGEM ', 'CONDICIONADOR ', 'LEAVE-IN '),"
-            " elt(1 + seq % 3, 'ARGAN', 'BABOSA NUTRIÇÃO PROFUNDA', 'COCO'), ' ', seq % 20 * 50, 'ML'),"
-            " 10 + seq % 90 from seq_1_to_300;"
-            "insert into tabprecositens (codtab, codprod, preco) select 1, seq, 10 + seq % 90 from seq_1_to_300;"
-            "insert into pedido select 100000 + seq, date '2026-03-01' + interval seq % 28 day,"
-            " 1 + seq % 500, 1, null, 1, 'S', 'P', null from seq_1_to_20000;"
-            "insert into pedidoitens select seq, 100000 + (seq + 4) div 5, 1 + seq % 300, 1,"
-            " (seq % 7) + (seq % 2) * 0.5, 10 + (seq % 1000) / 10,"
-            " if(seq % 50 = 0, null, (10 + (seq % 1000) / 10) * if(seq % 3 = 0, 1.07, 0.95))"
-            " from seq_1_to_" + QByteArray::number(Rows) + ";"
-            "analyze table pedido, pedidoitens, cadprod, cadcliente, tabprecositens");
+    db.exec(
+        "insert into cadfunc values (1, 'Ana', 'S');"
+        "insert into cadtabprecos values (1, 'VAREJO', 1);"
+        "insert into cadcliente select seq, concat(elt(1 + seq % 5, 'Salão ', 'Instituto de Beleza "
+        "',"
+        " 'Barbearia ', 'Studio ', 'Esmalteria '), elt(1 + seq % 4, 'Sol Nascente', 'Maria Bonita',"
+        " 'Jardim', 'Conceição Ltda ME'), ' ', seq) from seq_1_to_500;"
+        "insert into cadprod select seq, concat(elt(1 + seq % 6, 'SHAMPOO ', 'MÁSCARA CAPILAR ',"
+        " 'ESMALTE CINTILANTE ', 'ÓLEO DE MASSAGEM ', 'CONDICIONADOR ', 'LEAVE-IN '),"
+        " elt(1 + seq % 3, 'ARGAN', 'BABOSA NUTRIÇÃO PROFUNDA', 'COCO'), ' ', seq % 20 * 50, 'ML'),"
+        " 10 + seq % 90 from seq_1_to_300;"
+        "insert into tabprecositens (codtab, codprod, preco) select 1, seq, 10 + seq % 90 from "
+        "seq_1_to_300;"
+        "insert into pedido select 100000 + seq, date '2026-03-01' + interval seq % 28 day,"
+        " 1 + seq % 500, 1, null, 1, 'S', 'P', null from seq_1_to_20000;"
+        "insert into pedidoitens select seq, 100000 + (seq + 4) div 5, 1 + seq % 300, 1,"
+        " (seq % 7) + (seq % 2) * 0.5, 10 + (seq % 1000) / 10,"
+        " if(seq % 50 = 0, null, (10 + (seq % 1000) / 10) * if(seq % 3 = 0, 1.07, 0.95))"
+        " from seq_1_to_"
+        + QByteArray::number(Rows)
+        + ";"
+          "analyze table pedido, pedidoitens, cadprod, cadcliente, tabprecositens");
 }
 
 // The same values as the detail lines, formatted as the report formats them.
@@ -98,14 +109,10 @@ qint64 formatValues(SqlQuery &items)
     qint64 characters = 0;
     for (items.first(); !items.eof(); items.next()) {
         const QString texts[] = { QString::number(numped.asLargeInt()),
-                                  DisplayFormat::shortDate(dtpedido.asDate()),
-                                  cliente.asString().left(20),
-                                  QString::number(codprod.asInteger()),
-                                  descricao.asString().left(30),
-                                  DisplayFormat::general(qt.asFloat()),
-                                  DisplayFormat::amount(ptabela.asFloat()),
-                                  DisplayFormat::amount(punit.asFloat()),
-                                  DisplayFormat::amount(sobrela.asFloat()) };
+            DisplayFormat::shortDate(dtpedido.asDate()), cliente.asString().left(20),
+            QString::number(codprod.asInteger()), descricao.asString().left(30),
+            DisplayFormat::general(qt.asFloat()), DisplayFormat::amount(ptabela.asFloat()),
+            DisplayFormat::amount(punit.asFloat()), DisplayFormat::amount(sobrela.asFloat()) };
         for (const QString &t : texts)
             characters += t.size();
     }
@@ -132,9 +139,9 @@ std::vector<Draw> placedTexts(const ReportPages &pages)
     for (qsizetype i = 0; i < pages.entryCount(); ++i) {
         const ReportPages::Entry &e = pages.entry(i);
         draws.push_back({ e.page,
-                          QPointF(area.left() + (e.column - 1) * renderer.columnWidth(),
-                                  area.top() + (e.line - 1 + 7.0 / 9.0) * renderer.lineHeight()),
-                          e.style, tokens.apply(pages.text(e)) });
+            QPointF(area.left() + (e.column - 1) * renderer.columnWidth(),
+                area.top() + (e.line - 1 + 7.0 / 9.0) * renderer.lineHeight()),
+            e.style, tokens.apply(pages.text(e)) });
     }
     return draws;
 }
@@ -145,7 +152,8 @@ void plainPdf(const ReportPages &pages, const std::vector<Draw> &draws, const QS
     const QSizeF paper = renderer.paperSize() * (72.0 / PageRenderer::UnitsPerInch);
     QPdfWriter writer(file);
     writer.setResolution(720);
-    writer.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(paper, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
     // The same type as the export draws with.
     QFont fonts[2];
     for (int bold = 0; bold < 2; ++bold) {
@@ -184,8 +192,8 @@ void plainPdf(const ReportPages &pages, const std::vector<Draw> &draws, const QS
 
 // The best timings of two pieces of work, taken in turns, so that a busy
 // machine weighs on both alike.
-std::pair<double, double> bestInTurns(int rounds, const std::function<void()> &a,
-                                      const std::function<void()> &b)
+std::pair<double, double> bestInTurns(
+    int rounds, const std::function<void()> &a, const std::function<void()> &b)
 {
     double first = 1e300;
     double second = 1e300;
@@ -212,9 +220,10 @@ int main(int argc, char *argv[])
     auto connection = TestServer::instance().connect(db.name());
     SqlQuery items(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(items);
-    const ItemSearch::Totals totals =
-        ItemSearch::run(items, [] { return 1; }, QDate(2026, 3, 1), QDate(2026, 3, 31), ItemSearch::AllOrders);
-    std::printf("item rows: %d (data and search %.0f ms)\n", items.recordCount(), clock.elapsed() * 1.0);
+    const ItemSearch::Totals totals = ItemSearch::run(
+        items, [] { return 1; }, QDate(2026, 3, 1), QDate(2026, 3, 31), ItemSearch::AllOrders);
+    std::printf(
+        "item rows: %d (data and search %.0f ms)\n", items.recordCount(), clock.elapsed() * 1.0);
 
     // Layout against formatting.
     qint64 characters = 0;
@@ -224,10 +233,11 @@ int main(int argc, char *argv[])
     engine.setPresenter(std::move(keeper));
     engine.OnNewPage = [](TRDprint &sender, int Pagina) {
         MarginReport::placeHeader(sender, Pagina, QDate(2026, 3, 1), QDate(2026, 3, 31),
-                                  QDateTime::currentDateTime(), Traco);
+            QDateTime::currentDateTime(), Traco);
     };
-    const MarginReport::Totals captions { QStringLiteral("VENDA"), DisplayFormat::amount(totals.sales),
-                                          QStringLiteral("SOBRELA"), DisplayFormat::amount(totals.sobrela) };
+    const MarginReport::Totals captions { QStringLiteral("VENDA"),
+        DisplayFormat::amount(totals.sales), QStringLiteral("SOBRELA"),
+        DisplayFormat::amount(totals.sobrela) };
     const auto [layout, formatting] = bestInTurns(
         5,
         [&] {
@@ -237,14 +247,15 @@ int main(int argc, char *argv[])
         [&] { characters = formatValues(items); });
     const ReportPages &pages = *kept->last;
     std::printf("pages: %d, placed texts: %lld (%lld characters formatted)\n", pages.lastPage(),
-                static_cast<long long>(pages.entryCount()), static_cast<long long>(characters));
+        static_cast<long long>(pages.entryCount()), static_cast<long long>(characters));
     std::printf("layout %.1f ms, formatting the same values %.1f ms: %.2fx (target <= 2)\n", layout,
-                formatting, layout / formatting);
+        formatting, layout / formatting);
 
-    const double perText = double(pages.bytesHeld() - pages.textBytes()) / double(pages.entryCount());
+    const double perText
+        = double(pages.bytesHeld() - pages.textBytes()) / double(pages.entryCount());
     std::printf("memory: %.1f MB held, %.1f MB of it texts; %.1f bytes per text beyond the text "
                 "(target <= 32)\n",
-                pages.bytesHeld() / 1e6, pages.textBytes() / 1e6, perText);
+        pages.bytesHeld() / 1e6, pages.textBytes() / 1e6, perText);
 
     // PDF against a plain drawing loop.
     QTemporaryDir dir;
@@ -252,9 +263,10 @@ int main(int argc, char *argv[])
     const auto [exported, plain] = bestInTurns(
         3, [&] { PdfExport::write(pages, dir.filePath(QStringLiteral("r.pdf"))); },
         [&] { plainPdf(pages, draws, dir.filePath(QStringLiteral("plain.pdf"))); });
-    std::printf("PDF export %.0f ms (%.1f MB), plain QPdfWriter loop %.0f ms (%.1f MB): %.2fx (target <= 1.5)\n",
-                exported, QFile(dir.filePath(QStringLiteral("r.pdf"))).size() / 1e6, plain,
-                QFile(dir.filePath(QStringLiteral("plain.pdf"))).size() / 1e6, exported / plain);
+    std::printf("PDF export %.0f ms (%.1f MB), plain QPdfWriter loop %.0f ms (%.1f MB): %.2fx "
+                "(target <= 1.5)\n",
+        exported, QFile(dir.filePath(QStringLiteral("r.pdf"))).size() / 1e6, plain,
+        QFile(dir.filePath(QStringLiteral("plain.pdf"))).size() / 1e6, exported / plain);
 
     // The preview's first page against drawing one page.
     auto showFirstPage = [](std::shared_ptr<const ReportPages> report) {
@@ -277,12 +289,14 @@ int main(int argc, char *argv[])
     auto firstPageOnly = std::make_shared<ReportPages>(pages.settings());
     for (qsizetype i = pages.pageBegin(1); i < pages.pageEnd(1); ++i) {
         const ReportPages::Entry &e = pages.entry(i);
-        firstPageOnly->addUtf8(e.page, e.line, e.column, e.fonte(), e.alignment, e.color, pages.utf8(e));
+        firstPageOnly->addUtf8(
+            e.page, e.line, e.column, e.fonte(), e.alignment, e.color, pages.utf8(e));
     }
     const double previewWhole = showFirstPage(kept->last);
     const double previewOne = showFirstPage(firstPageOnly);
-    std::printf("preview shows page 1 of %d pages in %.1f ms (of a 1-page report: %.1f ms); drawing "
-                "one whole page at 100 %%: %.1f ms\n",
-                pages.lastPage(), previewWhole, previewOne, onePage);
+    std::printf(
+        "preview shows page 1 of %d pages in %.1f ms (of a 1-page report: %.1f ms); drawing "
+        "one whole page at 100 %%: %.1f ms\n",
+        pages.lastPage(), previewWhole, previewOne, onePage);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "BoxCatcher.h"
-#include "TestDatabase.h"
 #include "support/ReportRecorder.h"
+#include "TestDatabase.h"
 
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
@@ -71,16 +71,18 @@ private:
 
 // A report of `count` pages: a page line with the count token on each, and
 // the word "ÓLEO" on pages 3 and 5.
-std::shared_ptr<ReportPages> makeReport(int count, const QString &title = QStringLiteral("Relatório"))
+std::shared_ptr<ReportPages> makeReport(
+    int count, const QString &title = QStringLiteral("Relatório"))
 {
     ReportSettings settings;
     settings.TitulodoRelatorio = title;
     auto pages = std::make_shared<ReportPages>(settings);
     for (int page = 1; page <= count; ++page) {
-        pages->add(page, 3, 85, TTipoFonte { Fonte::comp20 }, TextPlacement::Alignment::Right, clNone,
-                   QStringLiteral("PÁGINA: %1 de &page&").arg(page));
-        pages->add(page, 6, 44, TTipoFonte { Fonte::comp17 }, TextPlacement::Alignment::Left, clNone,
-                   page == 3 || page == 5 ? QStringLiteral("ÓLEO CAPILAR 1L") : QStringLiteral("ARROZ"));
+        pages->add(page, 3, 85, TTipoFonte { Fonte::comp20 }, TextPlacement::Alignment::Right,
+            clNone, QStringLiteral("PÁGINA: %1 de &page&").arg(page));
+        pages->add(page, 6, 44, TTipoFonte { Fonte::comp17 }, TextPlacement::Alignment::Left,
+            clNone,
+            page == 3 || page == 5 ? QStringLiteral("ÓLEO CAPILAR 1L") : QStringLiteral("ARROZ"));
     }
     pages->finish();
     return pages;
@@ -132,8 +134,8 @@ void tst_ReportPreview::imprimirOpensThePreview()
         if (!preview)
             return false;
         seen = { preview->windowTitle(), preview->isModal(),
-                 preview->windowState().testFlag(Qt::WindowMaximized), preview->zoom(),
-                 preview->currentPage(), preview->pageCount(), entryLines(preview->pages()) };
+            preview->windowState().testFlag(Qt::WindowMaximized), preview->zoom(),
+            preview->currentPage(), preview->pageCount(), entryLines(preview->pages()) };
         preview->reject();
         return true;
     });
@@ -174,7 +176,7 @@ void tst_ReportPreview::failedSearchOpensNoReport()
     window.btnImprimir->click();
     QCOMPARE(boxes.boxes().size(), 1);
     QVERIFY2(boxes.texts().first().endsWith(QStringLiteral("pedido' doesn't exist.")),
-             qPrintable(boxes.texts().first()));
+        qPrintable(boxes.texts().first()));
     QVERIFY(!previewShown);
     QVERIFY(!TRDprint::reportOpen());
 }
@@ -201,8 +203,9 @@ void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
         return preview != nullptr;
     });
     window.btnImprimir->click();
-    QCOMPARE(boxes.texts(), QStringList({ "Erro #01 - (ABRIR) Relatório já foi aberto...",
-                                          "Erro #01 - (ABRIR) Relatório já foi aberto..." }));
+    QCOMPARE(boxes.texts(),
+        QStringList({ "Erro #01 - (ABRIR) Relatório já foi aberto...",
+            "Erro #01 - (ABRIR) Relatório já foi aberto..." }));
     QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(boxes.boxes().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(lastPage, 2); // the items went on page 2 of the open report
@@ -261,8 +264,9 @@ void tst_ReportPreview::zooms()
 
     auto *scroll = preview.findChild<QScrollArea *>();
     preview.action("larguraPagina")->trigger();
-    QVERIFY2(view->width() <= scroll->viewport()->width() && view->width() > scroll->viewport()->width() - 60,
-             qPrintable(QStringLiteral("%1 in %2").arg(view->width()).arg(scroll->viewport()->width())));
+    QVERIFY2(view->width() <= scroll->viewport()->width()
+            && view->width() > scroll->viewport()->width() - 60,
+        qPrintable(QStringLiteral("%1 in %2").arg(view->width()).arg(scroll->viewport()->width())));
     preview.action("paginaInteira")->trigger();
     QVERIFY(view->height() <= scroll->viewport()->height());
     QVERIFY(view->width() <= scroll->viewport()->width());
@@ -338,7 +342,8 @@ void tst_ReportPreview::damagedFileLeavesThePreviewAsItWas()
     });
     preview.action("abrir")->trigger();
     QCOMPARE(boxes.texts(),
-             QStringList { "Não foi possível abrir o relatório \"" + file + "\". O arquivo está incompleto." });
+        QStringList {
+            "Não foi possível abrir o relatório \"" + file + "\". O arquivo está incompleto." });
     QCOMPARE(&preview.pages(), shown);
     QCOMPARE(preview.pageCount(), 8);
     QCOMPARE(preview.currentPage(), 6);

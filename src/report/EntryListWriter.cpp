@@ -1,8 +1,8 @@
 #include "EntryListWriter.h"
 
+#include "common/Error.h"
 #include "PageTokens.h"
 #include "ReportPages.h"
-#include "common/Error.h"
 
 #include <QIODevice>
 
@@ -37,7 +37,8 @@ void EntryListWriter::write(const ReportPages &pages, const PageTokens &tokens, 
     QByteArray chunk;
     auto flush = [&] {
         if (device.write(chunk) != chunk.size())
-            throw Error(QStringLiteral("Não foi possível gravar a lista: %1").arg(device.errorString()));
+            throw Error(
+                QStringLiteral("Não foi possível gravar a lista: %1").arg(device.errorString()));
         chunk.clear();
     };
     for (qsizetype i = 0; i < pages.entryCount(); ++i) {

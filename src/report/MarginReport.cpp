@@ -1,9 +1,9 @@
 #include "MarginReport.h"
 
-#include "PageTokens.h"
-#include "TRDprint.h"
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
+#include "PageTokens.h"
+#include "TRDprint.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ MarginReport::MarginReport(TRDprint &engine, SqlQuery &items)
     , m_ptabela(items.fieldByName(QStringLiteral("ptabela")))
     , m_punit(items.fieldByName(QStringLiteral("punit")))
     , m_sobrela(items.fieldByName(QStringLiteral("SOBRELA")))
-{
-}
+{ }
 
 void MarginReport::print(const QString &traco, const Totals &totals)
 {
@@ -67,39 +66,35 @@ void MarginReport::advance()
 void MarginReport::placeDetail()
 {
     // A null column gives an empty text; a null price reads as zero.
-    m_engine.ImpF(linha, 1, m_numped.isNull() ? QString() : QString::number(m_numped.asLargeInt()),
-                  Small);
+    m_engine.ImpF(
+        linha, 1, m_numped.isNull() ? QString() : QString::number(m_numped.asLargeInt()), Small);
     m_engine.ImpF(linha, 8,
-                  m_dtpedido.isNull() ? QString() : DisplayFormat::shortDate(m_dtpedido.asDate()),
-                  Small);
+        m_dtpedido.isNull() ? QString() : DisplayFormat::shortDate(m_dtpedido.asDate()), Small);
     m_engine.ImpF(linha, 16, m_cliente.asString().left(20), Small);
-    m_engine.ImpF(linha, 35,
-                  m_codprod.isNull() ? QString() : QString::number(m_codprod.asInteger()), Small);
+    m_engine.ImpF(
+        linha, 35, m_codprod.isNull() ? QString() : QString::number(m_codprod.asInteger()), Small);
     m_engine.ImpF(linha, 44, m_descricao.asString().left(30), Small);
     m_engine.ImpD(linha, 71,
-                  fillTo10(m_qt.isNull() ? QString() : DisplayFormat::general(m_qt.asFloat())),
-                  Small);
+        fillTo10(m_qt.isNull() ? QString() : DisplayFormat::general(m_qt.asFloat())), Small);
     m_engine.ImpD(linha, 78, fillTo10(DisplayFormat::amount(m_ptabela.asFloat())), Small);
     m_engine.ImpD(linha, 86, fillTo10(DisplayFormat::amount(m_punit.asFloat())), Small);
     m_engine.ImpD(linha, 96, fillTo10(DisplayFormat::amount(m_sobrela.asFloat())), Small);
 }
 
 void MarginReport::placeHeader(TRDprint &engine, int Pagina, QDate firstDay, QDate lastDay,
-                               const QDateTime &printedAt, const QString &traco,
-                               const QLocale &locale)
+    const QDateTime &printedAt, const QString &traco, const QLocale &locale)
 {
     engine.ImpC(1, 48, QStringLiteral("RELAÇÃO DE \"SOBRELA\""), Title);
     engine.ImpC(2, 48,
-                QStringLiteral("PERÍODO: ") + DisplayFormat::shortDate(firstDay, locale)
-                    + QStringLiteral(" A ") + DisplayFormat::shortDate(lastDay, locale),
-                Small);
+        QStringLiteral("PERÍODO: ") + DisplayFormat::shortDate(firstDay, locale)
+            + QStringLiteral(" A ") + DisplayFormat::shortDate(lastDay, locale),
+        Small);
     engine.ImpD(2, 96,
-                QStringLiteral("IMPRESSO EM: ") + DisplayFormat::shortDate(printedAt.date(), locale)
-                    + QLatin1Char(' ') + PageTokens::longTime(printedAt.time(), locale),
-                Tiny);
+        QStringLiteral("IMPRESSO EM: ") + DisplayFormat::shortDate(printedAt.date(), locale)
+            + QLatin1Char(' ') + PageTokens::longTime(printedAt.time(), locale),
+        Tiny);
     engine.ImpD(3, 96,
-                QStringLiteral("PÁGINA: ") + QString::number(Pagina) + QStringLiteral(" de &page&"),
-                Tiny);
+        QStringLiteral("PÁGINA: ") + QString::number(Pagina) + QStringLiteral(" de &page&"), Tiny);
     engine.ImpF(4, 1, QStringLiteral("PEDIDO"), SmallBold);
     engine.ImpF(4, 8, QStringLiteral("DATA"), SmallBold);
     engine.ImpF(4, 16, QStringLiteral("CLIENTE"), SmallBold);

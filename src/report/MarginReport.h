@@ -43,8 +43,7 @@ public:
     // titles and the rule line. The OnNewPage handler calls it with the
     // period read from its controls and the time the page is begun.
     static void placeHeader(TRDprint &engine, int Pagina, QDate firstDay, QDate lastDay,
-                            const QDateTime &printedAt, const QString &traco,
-                            const QLocale &locale = QLocale());
+        const QDateTime &printedAt, const QString &traco, const QLocale &locale = QLocale());
 
     // The line on which the next detail, rule or total line goes.
     int linha = 6;

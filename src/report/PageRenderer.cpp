@@ -20,7 +20,7 @@ constexpr double BaselineShare = 7.0 / 9.0;
 QColor colourOf(TColor c)
 {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
+        static_cast<int>((c >> 16) & 0xFF));
 }
 
 double units(double millimetres)
@@ -61,17 +61,16 @@ QString PageRenderer::fontFamily(const QString &wanted)
 QSizeF PageRenderer::paperSize() const
 {
     const ReportSettings &s = m_pages.settings();
-    return QSizeF(units(s.Margens.Esquerda) + s.TamanhoQteColunas * columnWidth()
-                      + units(s.Margens.Direita),
-                  units(s.Margens.Superior) + s.TamanhoQteLinhas * lineHeight()
-                      + units(s.Margens.Inferior));
+    return QSizeF(
+        units(s.Margens.Esquerda) + s.TamanhoQteColunas * columnWidth() + units(s.Margens.Direita),
+        units(s.Margens.Superior) + s.TamanhoQteLinhas * lineHeight() + units(s.Margens.Inferior));
 }
 
 QRectF PageRenderer::textArea() const
 {
     const ReportSettings &s = m_pages.settings();
     return QRectF(units(s.Margens.Esquerda), units(s.Margens.Superior),
-                  s.TamanhoQteColunas * columnWidth(), s.TamanhoQteLinhas * lineHeight());
+        s.TamanhoQteColunas * columnWidth(), s.TamanhoQteLinhas * lineHeight());
 }
 
 const PageRenderer::StyleFont &PageRenderer::styleFont(quint16 style)
@@ -97,8 +96,8 @@ const PageRenderer::StyleFont &PageRenderer::styleFont(quint16 style)
     return f;
 }
 
-void PageRenderer::drawPage(QPainter &painter, int page, const PageTokens &tokens, int firstLine,
-                            int lastLine)
+void PageRenderer::drawPage(
+    QPainter &painter, int page, const PageTokens &tokens, int firstLine, int lastLine)
 {
     const ReportSettings &s = m_pages.settings();
     lastLine = std::min(lastLine, s.TamanhoQteLinhas);
@@ -137,11 +136,11 @@ void PageRenderer::drawPage(QPainter &painter, int page, const PageTokens &token
     painter.setWorldTransform(base);
 }
 
-QRectF PageRenderer::characterRect(const ReportPages::Entry &entry, qsizetype from,
-                                   qsizetype count) const
+QRectF PageRenderer::characterRect(
+    const ReportPages::Entry &entry, qsizetype from, qsizetype count) const
 {
     const double width = entry.fonte().drawnWidth() * columnWidth();
     const QRectF area = textArea();
     return QRectF(area.left() + (entry.column - 1) * columnWidth() + from * width,
-                  area.top() + (entry.line - 1) * lineHeight(), count * width, lineHeight());
+        area.top() + (entry.line - 1) * lineHeight(), count * width, lineHeight());
 }

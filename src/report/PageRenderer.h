@@ -40,7 +40,7 @@ public:
     // the tokens replaced. Texts on lines below the page's last line fall off
     // the paper and are not drawn. The painter's transform is restored.
     void drawPage(QPainter &painter, int page, const PageTokens &tokens, int firstLine = 1,
-                  int lastLine = ReportPages::MaxLine);
+        int lastLine = ReportPages::MaxLine);
 
     // The cell of characters [from, from + count) of a text as drawn (for
     // highlighting a match).

@@ -11,14 +11,13 @@ void replaceFirst(QString &text, QLatin1String token, const QString &value)
 
 } // namespace
 
-PageTokens::PageTokens(int lastPage, const QString &title, const QDateTime &now,
-                       const QLocale &locale)
+PageTokens::PageTokens(
+    int lastPage, const QString &title, const QDateTime &now, const QLocale &locale)
     : m_page(groupedInteger(lastPage, locale))
     , m_time(longTime(now.time(), locale))
     , m_date(locale.toString(now.date(), QLocale::ShortFormat))
     , m_title(title)
-{
-}
+{ }
 
 QString PageTokens::apply(const QString &text) const
 {
@@ -35,8 +34,8 @@ QString PageTokens::apply(const QString &text) const
 QString PageTokens::groupedInteger(qint64 value, const QLocale &locale)
 {
     const bool negative = value < 0;
-    const QString digits = QString::number(negative ? -static_cast<quint64>(value)
-                                                    : static_cast<quint64>(value));
+    const QString digits
+        = QString::number(negative ? -static_cast<quint64>(value) : static_cast<quint64>(value));
     const QString separator = locale.groupSeparator();
     QString text = negative ? QStringLiteral("-") : QString();
     for (qsizetype i = 0; i < digits.size(); ++i) {

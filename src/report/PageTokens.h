@@ -13,8 +13,8 @@
 class PageTokens
 {
 public:
-    PageTokens(int lastPage, const QString &title, const QDateTime &now = QDateTime::currentDateTime(),
-               const QLocale &locale = QLocale());
+    PageTokens(int lastPage, const QString &title,
+        const QDateTime &now = QDateTime::currentDateTime(), const QLocale &locale = QLocale());
 
     // The text with its tokens replaced; a text without "&" comes back as is.
     QString apply(const QString &text) const;

@@ -1,8 +1,8 @@
 #include "PdfExport.h"
 
+#include "common/Error.h"
 #include "PageRenderer.h"
 #include "PageTokens.h"
-#include "common/Error.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -23,7 +23,7 @@ void PdfExport::write(const ReportPages &pages, QIODevice &device)
     writer.setResolution(static_cast<int>(PageRenderer::UnitsPerInch));
     writer.setPageLayout(QPageLayout(
         QPageSize(QSizeF(paper.width() * toPoints, paper.height() * toPoints), QPageSize::Point,
-                  pages.settings().TitulodoRelatorio, QPageSize::ExactMatch),
+            pages.settings().TitulodoRelatorio, QPageSize::ExactMatch),
         QPageLayout::Portrait, QMarginsF()));
 
     QPainter painter;

@@ -1,14 +1,13 @@
 #include "ReportDialogs.h"
 
+#include "app/ErrorBox.h"
 #include "ReportPages.h"
 #include "ReportPreview.h"
 #include "TRDprint.h"
-#include "app/ErrorBox.h"
 
 ReportDialogs::ReportDialogs(QWidget *parent)
     : m_parent(parent)
-{
-}
+{ }
 
 void ReportDialogs::showError(const QString &message)
 {
@@ -20,10 +19,8 @@ void ReportDialogs::showReport(TRDprint &engine, std::shared_ptr<ReportPages> pa
     ReportPreview preview(std::move(pages), m_parent);
     QObject::connect(&preview, &ReportPreview::sendMailRequested, &engine, &TRDprint::OnSendMail);
     QObject::connect(&preview, &ReportPreview::printRequested, &preview,
-                     [this, &engine, &preview] { print(engine, preview); });
+        [this, &engine, &preview] { print(engine, preview); });
     preview.exec();
 }
 
-void ReportDialogs::print(TRDprint &, ReportPreview &)
-{
-}
+void ReportDialogs::print(TRDprint &, ReportPreview &) { }

@@ -1,7 +1,7 @@
 #include "ReportFile.h"
 
-#include "ReportPages.h"
 #include "common/Error.h"
+#include "ReportPages.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -36,7 +36,9 @@ quint32 crc32(const char *data, qsizetype length)
 class Writer
 {
 public:
-    explicit Writer(QByteArray &out) : m_out(out) { }
+    explicit Writer(QByteArray &out)
+        : m_out(out)
+    { }
     void u8(quint8 v) { m_out.append(static_cast<char>(v)); }
     void u16(quint16 v)
     {
@@ -59,7 +61,10 @@ private:
 class Reader
 {
 public:
-    Reader(const QByteArray &in, qsizetype end) : m_in(in), m_end(end) { }
+    Reader(const QByteArray &in, qsizetype end)
+        : m_in(in)
+        , m_end(end)
+    { }
     quint8 u8() { return static_cast<quint8>(*take(1)); }
     quint16 u16() { return qFromLittleEndian<quint16>(take(2)); }
     quint32 u32() { return qFromLittleEndian<quint32>(take(4)); }
@@ -98,7 +103,7 @@ QByteArray ReportFile::toBytes(const ReportPages &pages)
     const QByteArray title = s.TitulodoRelatorio.toUtf8().left(0xFFFF);
     QByteArray out;
     out.reserve(FixedHeader + title.size() + pages.entryCount() * RecordSize
-                + static_cast<qsizetype>(pages.textBytes()) + 4);
+        + static_cast<qsizetype>(pages.textBytes()) + 4);
     Writer w(out);
     w.bytes(QByteArrayView(Magic, 8));
     w.u32(FormatVersion);
@@ -134,7 +139,8 @@ void ReportFile::write(const ReportPages &pages, QIODevice &device)
 {
     const QByteArray bytes = toBytes(pages);
     if (device.write(bytes) != bytes.size())
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo: %1").arg(device.errorString()));
+        throw Error(
+            QStringLiteral("Não foi possível gravar o arquivo: %1").arg(device.errorString()));
 }
 
 ReportPages ReportFile::read(QIODevice &device)
@@ -152,10 +158,11 @@ ReportPages ReportFile::fromBytes(const QByteArray &bytes)
         throw Error(QStringLiteral("O arquivo está incompleto."));
     const quint32 version = qFromLittleEndian<quint32>(bytes.constData() + 8);
     if (version != FormatVersion) {
-        throw Error(QStringLiteral("O arquivo foi gravado em outro formato (%1), que esta versão do "
-                                   "Sobrela não lê (lê o formato %2).")
-                        .arg(version)
-                        .arg(FormatVersion));
+        throw Error(
+            QStringLiteral("O arquivo foi gravado em outro formato (%1), que esta versão do "
+                           "Sobrela não lê (lê o formato %2).")
+                .arg(version)
+                .arg(FormatVersion));
     }
     // Everything but the checksum; a short file fails on its first missing field.
     Reader r(bytes, bytes.size() - 4);
@@ -217,7 +224,7 @@ ReportPages ReportFile::fromBytes(const QByteArray &bytes)
             throw damaged();
         lastPage = page;
         pages.addUtf8(page, line, column, TTipoFonte::fromBits(style),
-                      static_cast<TextPlacement::Alignment>(alignment), color, texts.bytes(length));
+            static_cast<TextPlacement::Alignment>(alignment), color, texts.bytes(length));
     }
     if (textTotal != textBytes)
         throw damaged();

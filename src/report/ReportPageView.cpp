@@ -2,8 +2,8 @@
 
 #include "PageTokens.h"
 
-#include <QPaintEvent>
 #include <QPainter>
+#include <QPaintEvent>
 
 #include <cmath>
 
@@ -65,7 +65,8 @@ QSize ReportPageView::sizeHint() const
     if (!m_renderer)
         return QSize();
     const QSizeF size = m_renderer->paperSize() * scaleFor(m_zoom);
-    return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+    return QSize(
+        static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
 }
 
 void ReportPageView::updateSize()
@@ -92,8 +93,8 @@ void ReportPageView::paintEvent(QPaintEvent *event)
     const ReportSettings settings = m_pages ? m_pages->settings() : ReportSettings();
     const TColor paper = settings.OpcoesPreview.CorPapelPreview;
     painter.fillRect(event->rect(),
-                     QColor(static_cast<int>(paper & 0xFF), static_cast<int>((paper >> 8) & 0xFF),
-                            static_cast<int>((paper >> 16) & 0xFF)));
+        QColor(static_cast<int>(paper & 0xFF), static_cast<int>((paper >> 8) & 0xFF),
+            static_cast<int>((paper >> 16) & 0xFF)));
     if (!m_renderer)
         return;
     const QRect mark = highlightRect();
@@ -107,8 +108,11 @@ void ReportPageView::paintEvent(QPaintEvent *event)
     // and descenders that reach into the neighbouring line.
     const QRectF area = m_renderer->textArea();
     const double lineHeight = m_renderer->lineHeight();
-    const int first = static_cast<int>(std::floor((event->rect().top() / scale - area.top()) / lineHeight));
-    const int last = static_cast<int>(std::ceil((event->rect().bottom() / scale - area.top()) / lineHeight)) + 1;
+    const int first
+        = static_cast<int>(std::floor((event->rect().top() / scale - area.top()) / lineHeight));
+    const int last
+        = static_cast<int>(std::ceil((event->rect().bottom() / scale - area.top()) / lineHeight))
+        + 1;
     const PageTokens tokens(m_pages->lastPage(), settings.TitulodoRelatorio);
     m_renderer->drawPage(painter, m_page, tokens, std::max(first, 1), last);
     ++m_pagesDrawn;

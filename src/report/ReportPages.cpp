@@ -57,8 +57,7 @@ qsizetype cutUtf8(const char *bytes, qsizetype length, qsizetype limit)
 
 ReportPages::ReportPages(const ReportSettings &settings)
     : m_settings(settings)
-{
-}
+{ }
 
 size_t ReportPages::reserveText(qsizetype bytes)
 {
@@ -79,7 +78,7 @@ size_t ReportPages::reserveText(qsizetype bytes)
 }
 
 void ReportPages::add(int page, int line, int column, TTipoFonte style, Alignment alignment,
-                      TColor color, QStringView text)
+    TColor color, QStringView text)
 {
     if (text.isEmpty())
         return;
@@ -95,11 +94,11 @@ void ReportPages::add(int page, int line, int column, TTipoFonte style, Alignmen
     const qsizetype bytes = encodeUtf8(text, start) - start;
     block.resize(offset + bytes);
     append(page, line, column, style, alignment, color,
-           static_cast<quint32>(blockIndex << TextOffsetBits) | static_cast<quint32>(offset), bytes);
+        static_cast<quint32>(blockIndex << TextOffsetBits) | static_cast<quint32>(offset), bytes);
 }
 
 void ReportPages::addUtf8(int page, int line, int column, TTipoFonte style, Alignment alignment,
-                          TColor color, QByteArrayView utf8)
+    TColor color, QByteArrayView utf8)
 {
     const qsizetype bytes = cutUtf8(utf8.data(), utf8.size(), MaxTextBytes);
     if (bytes == 0)
@@ -109,11 +108,11 @@ void ReportPages::addUtf8(int page, int line, int column, TTipoFonte style, Alig
     const qsizetype offset = block.size();
     block.append(utf8.data(), bytes);
     append(page, line, column, style, alignment, color,
-           static_cast<quint32>(blockIndex << TextOffsetBits) | static_cast<quint32>(offset), bytes);
+        static_cast<quint32>(blockIndex << TextOffsetBits) | static_cast<quint32>(offset), bytes);
 }
 
 void ReportPages::append(int page, int line, int column, TTipoFonte style, Alignment alignment,
-                         TColor color, quint32 textRef, qsizetype bytes)
+    TColor color, quint32 textRef, qsizetype bytes)
 {
     Q_ASSERT(page >= m_lastPage && page >= 1 && page <= MaxPage);
     Q_ASSERT(line >= 1 && line <= MaxLine && column >= 1 && column <= MaxColumn);

@@ -2,8 +2,8 @@
 
 #include "ReportSettings.h"
 #include "TColor.h"
-#include "TTipoFonte.h"
 #include "TextPlacement.h"
+#include "TTipoFonte.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -53,9 +53,9 @@ public:
     // not stored. A text of more than 65535 UTF-8 bytes is cut before the
     // character that would cross that length.
     void add(int page, int line, int column, TTipoFonte style, Alignment alignment, TColor color,
-             QStringView text);
+        QStringView text);
     void addUtf8(int page, int line, int column, TTipoFonte style, Alignment alignment,
-                 TColor color, QByteArrayView utf8);
+        TColor color, QByteArrayView utf8);
 
     qsizetype entryCount() const { return m_count; }
     // The highest page number that holds a text; 0 for an empty report.
@@ -107,7 +107,7 @@ private:
     // Room for `bytes` more text bytes in the last block; returns its index.
     size_t reserveText(qsizetype bytes);
     void append(int page, int line, int column, TTipoFonte style, Alignment alignment, TColor color,
-                quint32 textRef, qsizetype bytes);
+        quint32 textRef, qsizetype bytes);
 
     ReportSettings m_settings;
     std::vector<std::vector<Entry>> m_blocks;

@@ -1,10 +1,10 @@
 #include "ReportPreview.h"
 
+#include "common/Error.h"
 #include "PageTokens.h"
 #include "PdfExport.h"
 #include "ReportFile.h"
 #include "ReportPages.h"
-#include "common/Error.h"
 
 #include <QAction>
 #include <QDir>
@@ -12,14 +12,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
-#include <QGuiApplication>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
@@ -33,7 +33,8 @@
 namespace {
 
 // Steps of zooming in and out, in percent.
-constexpr std::array<int, 12> ZoomSteps = { 10, 25, 50, 75, 100, 125, 150, 200, 300, 400, 600, 800 };
+constexpr std::array<int, 12> ZoomSteps
+    = { 10, 25, 50, 75, 100, 125, 150, 200, 300, 400, 600, 800 };
 // Room around the paper, in pixels.
 constexpr int PaperGap = 16;
 
@@ -48,8 +49,9 @@ void iconOnly(QToolBar *bar, QAction *action)
 } // namespace
 
 ReportPreview::ReportPreview(std::shared_ptr<const ReportPages> pages, QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+            | Qt::WindowCloseButtonHint)
 {
     setModal(true);
     buildControls();
@@ -65,14 +67,15 @@ ReportPreview::ReportPreview(std::shared_ptr<const ReportPages> pages, QWidget *
 
 ReportPreview::~ReportPreview() = default;
 
-QAction *ReportPreview::makeAction(const char *name, const QString &text, const QIcon &icon,
-                                   const QKeySequence &shortcut)
+QAction *ReportPreview::makeAction(
+    const char *name, const QString &text, const QIcon &icon, const QKeySequence &shortcut)
 {
     auto *a = new QAction(icon, text, this);
     a->setObjectName(QLatin1String(name));
     if (!shortcut.isEmpty()) {
         a->setShortcut(shortcut);
-        a->setToolTip(QStringLiteral("%1 (%2)").arg(text, shortcut.toString(QKeySequence::NativeText)));
+        a->setToolTip(
+            QStringLiteral("%1 (%2)").arg(text, shortcut.toString(QKeySequence::NativeText)));
     }
     QWidget::addAction(a);
     return a;
@@ -94,13 +97,13 @@ void ReportPreview::buildControls()
 
     QStyle *s = style();
     QAction *first = makeAction("primeira", QStringLiteral("Primeira"),
-                                s->standardIcon(QStyle::SP_MediaSkipBackward), QKeySequence(Qt::CTRL | Qt::Key_Home));
+        s->standardIcon(QStyle::SP_MediaSkipBackward), QKeySequence(Qt::CTRL | Qt::Key_Home));
     QAction *previous = makeAction("anterior", QStringLiteral("Anterior"),
-                                   s->standardIcon(QStyle::SP_MediaSeekBackward), QKeySequence(Qt::Key_PageUp));
+        s->standardIcon(QStyle::SP_MediaSeekBackward), QKeySequence(Qt::Key_PageUp));
     QAction *next = makeAction("proxima", QStringLiteral("Próxima"),
-                               s->standardIcon(QStyle::SP_MediaSeekForward), QKeySequence(Qt::Key_PageDown));
+        s->standardIcon(QStyle::SP_MediaSeekForward), QKeySequence(Qt::Key_PageDown));
     QAction *last = makeAction("ultima", QStringLiteral("Última"),
-                               s->standardIcon(QStyle::SP_MediaSkipForward), QKeySequence(Qt::CTRL | Qt::Key_End));
+        s->standardIcon(QStyle::SP_MediaSkipForward), QKeySequence(Qt::CTRL | Qt::Key_End));
     connect(first, &QAction::triggered, this, &ReportPreview::firstPage);
     connect(previous, &QAction::triggered, this, &ReportPreview::previousPage);
     connect(next, &QAction::triggered, this, &ReportPreview::nextPage);
@@ -128,8 +131,10 @@ void ReportPreview::buildControls()
 
     QAction *in = makeAction("ampliar", QStringLiteral("Ampliar"), QIcon(), QKeySequence::ZoomIn);
     QAction *out = makeAction("reduzir", QStringLiteral("Reduzir"), QIcon(), QKeySequence::ZoomOut);
-    QAction *width = makeAction("larguraPagina", QStringLiteral("Largura da página"), QIcon(), QKeySequence());
-    QAction *whole = makeAction("paginaInteira", QStringLiteral("Página inteira"), QIcon(), QKeySequence());
+    QAction *width
+        = makeAction("larguraPagina", QStringLiteral("Largura da página"), QIcon(), QKeySequence());
+    QAction *whole
+        = makeAction("paginaInteira", QStringLiteral("Página inteira"), QIcon(), QKeySequence());
     connect(in, &QAction::triggered, this, &ReportPreview::zoomIn);
     connect(out, &QAction::triggered, this, &ReportPreview::zoomOut);
     connect(width, &QAction::triggered, this, &ReportPreview::zoomToPageWidth);
@@ -145,11 +150,12 @@ void ReportPreview::buildControls()
     m_findBox->setMaximumWidth(180);
     bar->addWidget(m_findBox);
     QAction *findAction = makeAction("procurar", QStringLiteral("Procurar"),
-                                     s->standardIcon(QStyle::SP_FileDialogContentsView), QKeySequence::Find);
-    QAction *findNextAction = makeAction("procurarProxima", QStringLiteral("Próxima"),
-                                         QIcon(), QKeySequence::FindNext);
-    findNextAction->setToolTip(QStringLiteral("Próxima ocorrência (%1)")
-                                   .arg(QKeySequence(QKeySequence::FindNext).toString(QKeySequence::NativeText)));
+        s->standardIcon(QStyle::SP_FileDialogContentsView), QKeySequence::Find);
+    QAction *findNextAction
+        = makeAction("procurarProxima", QStringLiteral("Próxima"), QIcon(), QKeySequence::FindNext);
+    findNextAction->setToolTip(
+        QStringLiteral("Próxima ocorrência (%1)")
+            .arg(QKeySequence(QKeySequence::FindNext).toString(QKeySequence::NativeText)));
     connect(findAction, &QAction::triggered, this, &ReportPreview::findFromBox);
     connect(m_findBox, &QLineEdit::returnPressed, this, &ReportPreview::findFromBox);
     connect(findNextAction, &QAction::triggered, this, [this] {
@@ -163,15 +169,16 @@ void ReportPreview::buildControls()
     bar->addSeparator();
 
     QAction *save = makeAction("gravar", QStringLiteral("Gravar"),
-                               s->standardIcon(QStyle::SP_DialogSaveButton), QKeySequence::Save);
+        s->standardIcon(QStyle::SP_DialogSaveButton), QKeySequence::Save);
     QAction *open = makeAction("abrir", QStringLiteral("Abrir"),
-                               s->standardIcon(QStyle::SP_DialogOpenButton), QKeySequence::Open);
-    QAction *pdf = makeAction("pdf", QStringLiteral("PDF"), s->standardIcon(QStyle::SP_FileIcon),
-                              QKeySequence());
-    QAction *print = makeAction("imprimir", QStringLiteral("Imprimir"), QIcon(), QKeySequence::Print);
+        s->standardIcon(QStyle::SP_DialogOpenButton), QKeySequence::Open);
+    QAction *pdf = makeAction(
+        "pdf", QStringLiteral("PDF"), s->standardIcon(QStyle::SP_FileIcon), QKeySequence());
+    QAction *print
+        = makeAction("imprimir", QStringLiteral("Imprimir"), QIcon(), QKeySequence::Print);
     QAction *mail = makeAction("email", QStringLiteral("E-mail"), QIcon(), QKeySequence());
     QAction *close = makeAction("fechar", QStringLiteral("Fechar"),
-                                s->standardIcon(QStyle::SP_DialogCloseButton), QKeySequence());
+        s->standardIcon(QStyle::SP_DialogCloseButton), QKeySequence());
     connect(save, &QAction::triggered, this, &ReportPreview::askSave);
     connect(open, &QAction::triggered, this, &ReportPreview::askOpen);
     connect(pdf, &QAction::triggered, this, &ReportPreview::askPdf);
@@ -330,7 +337,7 @@ bool ReportPreview::search(qsizetype startEntry, qsizetype startFrom)
         m_view->setHighlight(found);
         const QRect mark = m_view->highlightRect();
         m_scroll->ensureVisible(m_view->x() + mark.center().x(), m_view->y() + mark.center().y(),
-                                mark.width() / 2 + 50, mark.height() / 2 + 50);
+            mark.width() / 2 + 50, mark.height() / 2 + 50);
         return true;
     }
     return false;
@@ -380,8 +387,8 @@ void ReportPreview::exportPdf(const QString &fileName) const
     PdfExport::write(*m_pages, fileName);
 }
 
-QString ReportPreview::askFileName(bool save, const QString &caption, const QString &filter,
-                                   const QString &suggested)
+QString ReportPreview::askFileName(
+    bool save, const QString &caption, const QString &filter, const QString &suggested)
 {
     QFileDialog dialog(this, caption, lastFolder, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -399,8 +406,8 @@ QString ReportPreview::askFileName(bool save, const QString &caption, const QStr
 void ReportPreview::askSave()
 {
     const QString name = askFileName(true, QStringLiteral("Gravar relatório"),
-                                     QStringLiteral("Relatório do Sobrela (*.srel)"),
-                                     m_pages->settings().TitulodoRelatorio + QStringLiteral(".srel"));
+        QStringLiteral("Relatório do Sobrela (*.srel)"),
+        m_pages->settings().TitulodoRelatorio + QStringLiteral(".srel"));
     if (name.isEmpty())
         return;
     try {
@@ -413,8 +420,7 @@ void ReportPreview::askSave()
 void ReportPreview::askOpen()
 {
     const QString name = askFileName(false, QStringLiteral("Abrir relatório"),
-                                     QStringLiteral("Relatório do Sobrela (*.srel);;Todos os arquivos (*)"),
-                                     QString());
+        QStringLiteral("Relatório do Sobrela (*.srel);;Todos os arquivos (*)"), QString());
     if (name.isEmpty())
         return;
     try {
@@ -427,8 +433,7 @@ void ReportPreview::askOpen()
 void ReportPreview::askPdf()
 {
     const QString name = askFileName(true, QStringLiteral("Exportar PDF"),
-                                     QStringLiteral("PDF (*.pdf)"),
-                                     PdfExport::suggestedFileName(*m_pages));
+        QStringLiteral("PDF (*.pdf)"), PdfExport::suggestedFileName(*m_pages));
     if (name.isEmpty())
         return;
     try {

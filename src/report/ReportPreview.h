@@ -71,8 +71,8 @@ Q_SIGNALS:
     void sendMailRequested();
 
 private:
-    QAction *makeAction(const char *name, const QString &text, const QIcon &icon,
-                       const QKeySequence &shortcut);
+    QAction *makeAction(
+        const char *name, const QString &text, const QIcon &icon, const QKeySequence &shortcut);
     void buildControls();
     void setPages(std::shared_ptr<const ReportPages> pages);
     void showState();
@@ -82,8 +82,8 @@ private:
     void askPdf();
     void findFromBox();
     void warn(const QString &message);
-    QString askFileName(bool save, const QString &caption, const QString &filter,
-                        const QString &suggested);
+    QString askFileName(
+        bool save, const QString &caption, const QString &filter, const QString &suggested);
 
     std::shared_ptr<const ReportPages> m_pages;
     ReportPageView *m_view = nullptr;

@@ -29,12 +29,12 @@ QString notOpen(const char *number, const char *operation)
 
 } // namespace
 
-const QString TRDprint::ErroJaAberto = QStringLiteral("Erro #01 - (ABRIR) Relatório já foi aberto...");
+const QString TRDprint::ErroJaAberto
+    = QStringLiteral("Erro #01 - (ABRIR) Relatório já foi aberto...");
 
 TRDprint::TRDprint(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 TRDprint::~TRDprint()
 {
@@ -98,7 +98,7 @@ int TRDprint::Novapagina()
 }
 
 void TRDprint::place(const char *operation, TextPlacement::Alignment alignment, int line,
-                     int column, const QString &text, TTipoFonte style, TColor color)
+    int column, const QString &text, TTipoFonte style, TColor color)
 {
     OpenReport *open = openReportSlot().get();
     if (!open) {
@@ -107,8 +107,10 @@ void TRDprint::place(const char *operation, TextPlacement::Alignment alignment, 
     }
     if (text.isEmpty())
         return;
-    const int start = TextPlacement::startColumn(alignment, column, static_cast<int>(text.size()), style);
-    const int columns = std::min(open->pages->settings().TamanhoQteColunas, int(ReportPages::MaxColumn));
+    const int start
+        = TextPlacement::startColumn(alignment, column, static_cast<int>(text.size()), style);
+    const int columns
+        = std::min(open->pages->settings().TamanhoQteColunas, int(ReportPages::MaxColumn));
     if (line < 1 || line > ReportPages::MaxLine || start < 1 || start > columns
         || open->page > ReportPages::MaxPage)
         return;

@@ -2,8 +2,8 @@
 
 #include "ReportSettings.h"
 #include "TColor.h"
-#include "TTipoFonte.h"
 #include "TextPlacement.h"
+#include "TTipoFonte.h"
 
 #include <QObject>
 #include <QString>
@@ -81,7 +81,7 @@ Q_SIGNALS:
 
 private:
     void place(const char *operation, TextPlacement::Alignment alignment, int line, int column,
-               const QString &text, TTipoFonte style, TColor color);
+        const QString &text, TTipoFonte style, TColor color);
     void showError(const QString &message);
     void firePage(int page);
 

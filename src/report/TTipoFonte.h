@@ -66,7 +66,10 @@ public:
     QString names() const;
 
 private:
-    static constexpr quint16 bit(Fonte f) { return static_cast<quint16>(1u << static_cast<int>(f)); }
+    static constexpr quint16 bit(Fonte f)
+    {
+        return static_cast<quint16>(1u << static_cast<int>(f));
+    }
 
     quint16 m_bits = 0;
 };

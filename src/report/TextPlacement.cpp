@@ -20,8 +20,8 @@ qint64 roundHalfEven(qint64 numerator, qint64 denominator)
 
 } // namespace
 
-int TextPlacement::startColumn(Alignment alignment, int givenColumn, int characters,
-                               TTipoFonte style)
+int TextPlacement::startColumn(
+    Alignment alignment, int givenColumn, int characters, TTipoFonte style)
 {
     if (alignment == Alignment::Left)
         return givenColumn;

@@ -28,13 +28,13 @@ public:
 
 // The placed texts of a report as --entradas lists them (tokens replaced, as
 // drawn at the given moment), one string per text.
-inline QStringList entryLines(const ReportPages &pages,
-                              const QDateTime &now = QDateTime(QDate(2026, 3, 20), QTime(14, 5, 9)))
+inline QStringList entryLines(
+    const ReportPages &pages, const QDateTime &now = QDateTime(QDate(2026, 3, 20), QTime(14, 5, 9)))
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    EntryListWriter::write(pages, PageTokens(pages.lastPage(), pages.settings().TitulodoRelatorio, now),
-                           buffer);
+    EntryListWriter::write(
+        pages, PageTokens(pages.lastPage(), pages.settings().TitulodoRelatorio, now), buffer);
     QStringList lines = QString::fromUtf8(buffer.data()).split(QLatin1Char('\n'));
     lines.removeLast();
     return lines;
