@@ -5,6 +5,7 @@
 //     at the same places;
 //   - showing the first page of the preview against drawing one page;
 // and the memory the report holds per placed text beyond the text itself.
+// Times are CPU time of the thread, the best of a few runs taken in turns.
 // Prints figures; it asserts nothing. Runs on a private MariaDB server (the
 // test server of SOBRELA_TEST_SERVER_DIR, else one of its own).
 #include "TestDatabase.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -55,15 +57,23 @@ public:
     std::shared_ptr<ReportPages> last;
 };
 
-// The best of `runs` timings, in milliseconds.
+// CPU time of this thread, in milliseconds: the machine may be busy with
+// other work, which stretches wall-clock times but not this.
+double threadMilliseconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The best of `runs` timings, in milliseconds of CPU time.
 double best(int runs, const std::function<void()> &work)
 {
     double fastest = 1e300;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
+        const double start = threadMilliseconds();
         work();
-        fastest = std::min(fastest, t.nsecsElapsed() / 1e6);
+        fastest = std::min(fastest, threadMilliseconds() - start);
     }
     return fastest;
 }
