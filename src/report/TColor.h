@@ -9,4 +9,3 @@ using TColor = quint32;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clBtnFace = 0xFF00000F; // the system's colour for button faces
