@@ -7,6 +7,9 @@
 #include "app/ErrorBox.h"
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
+#include "report/MarginReport.h"
+#include "report/ReportDialogs.h"
+#include "report/TRDprint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +53,9 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
         "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
     qryR = new SqlQuery(&UniConnection1, QStringLiteral("qryR"), this);
     DataSource1 = new ItemListModel(qryLista, this);
+    RDprint1 = new TRDprint(this);
+    RDprint1->setPresenter(std::make_unique<ReportDialogs>(this));
+    RDprint1->OnNewPage = [this](TRDprint &, int Pagina) { RDprint1NewPage(Pagina); };
 
     buildControls();
     wireEvents();
@@ -170,6 +176,8 @@ void TfrmSobrela::wireEvents()
 {
     connect(btnPesquisa, &QPushButton::clicked, this,
             [this] { ErrorBox::guard(this, [this] { btnPesquisaClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this,
+            [this] { ErrorBox::guard(this, [this] { btnImprimirClick(); }); });
     connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });
     connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && qryVendedor->isActive())
@@ -260,4 +268,19 @@ void TfrmSobrela::DBLookupComboBox1CloseUp()
 void TfrmSobrela::ComboBox1Change()
 {
     btnPesquisa->click();
+}
+
+void TfrmSobrela::btnImprimirClick()
+{
+    // The search's own handler, not a click through the error box: a failed
+    // search must end the print operation before any report is opened.
+    btnPesquisaClick();
+    MarginReport report(*RDprint1, *qryLista);
+    report.print(traco, { Label1->text(), Label3->text(), Label2->text(), Label4->text() });
+}
+
+void TfrmSobrela::RDprint1NewPage(int Pagina)
+{
+    MarginReport::placeHeader(*RDprint1, Pagina, dt1->date(), dt2->date(),
+                              QDateTime::currentDateTime(), traco);
 }

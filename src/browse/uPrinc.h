@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class SqlQuery;
+class TRDprint;
 
 // The main window: the selection (period, salesperson, invoicing filter), the
 // item grid with the two totals, and the commands. Each handler is a thin
@@ -39,6 +40,8 @@ public:
     SqlQuery *qryVendedor = nullptr;
     SqlQuery *qryR = nullptr;
     ItemListModel *DataSource1 = nullptr;
+    // The report engine; its new-page event is RDprint1NewPage.
+    TRDprint *RDprint1 = nullptr;
 
     // Column objects of the item result set.
     SqlField qryListapreco, qryListadtpedido, qryListaCodForma, qryListanumped, qryListacodcli,
@@ -75,6 +78,8 @@ public:
     void dt2CloseUp();
     void DBLookupComboBox1CloseUp();
     void ComboBox1Change();
+    void btnImprimirClick();
+    void RDprint1NewPage(int Pagina);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,6 +2,13 @@
 #include "app/ConnectionSettings.h"
 #include "app/ErrorText.h"
 #include "app/MissingServerFile.h"
+#include "report/EntryListWriter.h"
+#include "report/MarginReport.h"
+#include "report/PageTokens.h"
+#include "report/PdfExport.h"
+#include "report/ReportPages.h"
+#include "report/ReportPresenter.h"
+#include "report/TRDprint.h"
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
 #include "data/DbConnection.h"
@@ -9,19 +16,34 @@
 #include "money/DisplayFormat.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
 const char *const HelpText = R"(Usage: sobrela-cli search [options]
+       sobrela-cli report [options] [--pdf FILE] [--entradas FILE]
 
-Runs the item search of Sobrela without a window and prints its result as
+search runs the item search of Sobrela without a window and prints its result as
 tab-separated text: a header line with the 17 column names, one line per item
 with each value as the grid shows it (display formats and separators of the
 locale taken from the environment, LANG / LC_ALL; null as empty), then the
 lines "VENDA<TAB>total" and "SOBRELA<TAB>total".
+
+report lays out the margin report of the same selection, as "Imprimir" does
+in the program, and writes it without a window:
+  --pdf FILE           the report as a PDF, the same as the preview exports
+  --entradas FILE      one line per placed text, tab-separated: page, line,
+                       start column, style flags in the order of TTipoFonte
+                       joined with ",", alignment L/R/C, and the text with
+                       its page tokens replaced (a backslash, tab, line
+                       feed and carriage return written as \\, \t, \n, \r);
+                       "-" for standard output
+With neither option the list of texts goes to standard output.
 
 The connection settings are read as the program reads them: porta.txt,
 sys.txt and sobrela.cnf beside this executable, else in the fixed folder %1.
@@ -45,6 +67,8 @@ struct Options
     QDate firstDay;
     QDate lastDay;
     int filter = ItemSearch::AllOrders;
+    QString pdfFile; // report only
+    QString entriesFile;
 };
 
 class UsageError
@@ -63,7 +87,7 @@ QDate parseDay(const QString &text, const char *option)
     return day;
 }
 
-Options parseOptions(const QStringList &args)
+Options parseOptions(const QStringList &args, bool report)
 {
     Options options;
     const QDate today = QDate::currentDate();
@@ -97,6 +121,10 @@ Options parseOptions(const QStringList &args)
                 options.filter = ItemSearch::NotInvoiced;
             else
                 throw UsageError(QStringLiteral("invalid --faturamento: %1").arg(text));
+        } else if (report && arg == QLatin1String("--pdf")) {
+            options.pdfFile = value();
+        } else if (report && arg == QLatin1String("--entradas")) {
+            options.entriesFile = value();
         } else {
             throw UsageError(QStringLiteral("unknown option: %1").arg(arg));
         }
@@ -104,24 +132,39 @@ Options parseOptions(const QStringList &args)
     return options;
 }
 
+// The connection and the item search as the program runs them.
+class Search
+{
+public:
+    explicit Search(const Options &options)
+        : settings(ConnectionSettings::forApplication())
+        , salespeople(&connection, QStringLiteral("qryVendedor"))
+        , items(&connection, QStringLiteral("qryLista"))
+    {
+        connection.setBeforeConnect([this](DbConnection &c) { settings.apply(c); });
+        ItemRow::declareFields(items);
+        std::function<qint32()> code = [&options] { return options.salesperson; };
+        if (!options.hasSalesperson) {
+            salespeople.setSql({ QStringLiteral(
+                "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
+            salespeople.open();
+            code = [this] { return ItemSearch::salespersonCode(salespeople); };
+        }
+        totals = ItemSearch::run(items, code, options.firstDay, options.lastDay, options.filter);
+    }
+
+    const ConnectionSettings settings;
+    DbConnection connection;
+    SqlQuery salespeople;
+    SqlQuery items;
+    ItemSearch::Totals totals;
+};
+
 void printSearch(const Options &options, QTextStream &out)
 {
-    DbConnection connection;
-    const ConnectionSettings settings = ConnectionSettings::forApplication();
-    connection.setBeforeConnect([&settings](DbConnection &c) { settings.apply(c); });
-
-    SqlQuery salespeople(&connection, QStringLiteral("qryVendedor"));
-    SqlQuery items(&connection, QStringLiteral("qryLista"));
-    ItemRow::declareFields(items);
-    std::function<qint32()> code = [&options] { return options.salesperson; };
-    if (!options.hasSalesperson) {
-        salespeople.setSql({ QStringLiteral(
-            "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
-        salespeople.open();
-        code = [&salespeople] { return ItemSearch::salespersonCode(salespeople); };
-    }
-    const ItemSearch::Totals totals =
-        ItemSearch::run(items, code, options.firstDay, options.lastDay, options.filter);
+    Search search(options);
+    SqlQuery &items = search.items;
+    const ItemSearch::Totals &totals = search.totals;
 
     QStringList header;
     for (const ItemRow::Column &c : ItemRow::columns())
@@ -138,11 +181,71 @@ void printSearch(const Options &options, QTextStream &out)
     out << "SOBRELA\t" << DisplayFormat::amount(totals.sobrela) << '\n';
 }
 
+// The closed report written to the files asked for; engine errors to stderr.
+class ReportOutput : public ReportPresenter
+{
+public:
+    explicit ReportOutput(const Options &options) : m_options(options) { }
+
+    void showError(const QString &message) override
+    {
+        QTextStream(stderr) << "sobrela-cli: " << message << '\n';
+    }
+
+    void showReport(TRDprint &, std::shared_ptr<ReportPages> pages) override
+    {
+        if (!m_options.pdfFile.isEmpty())
+            PdfExport::write(*pages, m_options.pdfFile);
+        if (!m_options.entriesFile.isEmpty() || m_options.pdfFile.isEmpty())
+            writeEntries(*pages, m_options.entriesFile.isEmpty() ? QStringLiteral("-")
+                                                                 : m_options.entriesFile);
+    }
+
+private:
+    static void writeEntries(const ReportPages &pages, const QString &fileName)
+    {
+        const PageTokens tokens(pages.lastPage(), pages.settings().TitulodoRelatorio);
+        QFile file;
+        const bool opened = fileName == QLatin1String("-")
+            ? file.open(stdout, QIODevice::WriteOnly)
+            : (file.setFileName(fileName), file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (!opened)
+            throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                            .arg(fileName, file.errorString()));
+        EntryListWriter::write(pages, tokens, file);
+    }
+
+    const Options &m_options;
+};
+
+void printReport(const Options &options)
+{
+    Search search(options);
+    TRDprint engine;
+    engine.setPresenter(std::make_unique<ReportOutput>(options));
+    const QString traco(96, QLatin1Char('-'));
+    engine.OnNewPage = [&](TRDprint &sender, int Pagina) {
+        MarginReport::placeHeader(sender, Pagina, options.firstDay, options.lastDay,
+                                  QDateTime::currentDateTime(), traco);
+    };
+    MarginReport report(engine, search.items);
+    report.print(traco,
+                 { QStringLiteral("VENDA"), DisplayFormat::amount(search.totals.sales),
+                   QStringLiteral("SOBRELA"), DisplayFormat::amount(search.totals.sobrela) });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    // The report draws with fonts (PDF), which takes a GUI application; with
+    // no display named it works on the offscreen platform.
+    const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    if (report && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application = report
+        ? std::make_unique<QGuiApplication>(argc, argv)
+        : std::make_unique<QCoreApplication>(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -153,9 +256,13 @@ int main(int argc, char *argv[])
         return args.size() < 2 ? 1 : 0;
     }
     try {
+        if (report) {
+            printReport(parseOptions(args, true));
+            return 0;
+        }
         if (args[1] != QLatin1String("search"))
             throw UsageError(QStringLiteral("unknown command: %1").arg(args[1]));
-        printSearch(parseOptions(args), out);
+        printSearch(parseOptions(args, false), out);
         return 0;
     } catch (const UsageError &usage) {
         err << "sobrela-cli: " << usage.message << "\nTry 'sobrela-cli --help'.\n";

@@ -1,0 +1,108 @@
+#include "MarginReport.h"
+
+#include "data/SqlQuery.h"
+#include "money/DisplayFormat.h"
+#include "PageTokens.h"
+#include "TRDprint.h"
+
+namespace {
+
+const TTipoFonte Title { Fonte::negrito, Fonte::comp12 };
+const TTipoFonte Small { Fonte::comp17 };
+const TTipoFonte SmallBold { Fonte::negrito, Fonte::comp17 };
+const TTipoFonte Tiny { Fonte::comp20 };
+
+// Spaces in front up to 10 characters; a longer text stays whole.
+QString fillTo10(const QString &text)
+{
+    return text.size() >= 10 ? text : QString(10 - text.size(), QLatin1Char(' ')) + text;
+}
+
+} // namespace
+
+MarginReport::MarginReport(TRDprint &engine, SqlQuery &items)
+    : m_engine(engine)
+    , m_items(items)
+    , m_numped(items.fieldByName(QStringLiteral("numped")))
+    , m_dtpedido(items.fieldByName(QStringLiteral("dtpedido")))
+    , m_cliente(items.fieldByName(QStringLiteral("cliente")))
+    , m_codprod(items.fieldByName(QStringLiteral("codprod")))
+    , m_descricao(items.fieldByName(QStringLiteral("descricao")))
+    , m_qt(items.fieldByName(QStringLiteral("qt")))
+    , m_ptabela(items.fieldByName(QStringLiteral("ptabela")))
+    , m_punit(items.fieldByName(QStringLiteral("punit")))
+    , m_sobrela(items.fieldByName(QStringLiteral("SOBRELA")))
+{ }
+
+void MarginReport::print(const QString &traco, const Totals &totals)
+{
+    linha = 6;
+    if (!m_engine.Abrir())
+        m_engine.Abrir();
+    while (!m_items.eof()) {
+        placeDetail();
+        advance();
+        m_items.next();
+    }
+    m_engine.Imp(linha, 1, traco);
+    advance();
+    m_engine.ImpF(linha, 1, totals.salesCaption, Small);
+    m_engine.ImpD(linha, 30, totals.salesText, SmallBold);
+    advance();
+    m_engine.ImpF(linha, 1, totals.sobrelaCaption, Small);
+    m_engine.ImpD(linha, 30, totals.sobrelaText, SmallBold);
+    m_engine.Fechar();
+}
+
+void MarginReport::advance()
+{
+    ++linha;
+    if (linha > 88) {
+        m_engine.Novapagina();
+        linha = 6;
+    }
+}
+
+void MarginReport::placeDetail()
+{
+    // A null column gives an empty text; a null price reads as zero.
+    m_engine.ImpF(
+        linha, 1, m_numped.isNull() ? QString() : QString::number(m_numped.asLargeInt()), Small);
+    m_engine.ImpF(linha, 8,
+        m_dtpedido.isNull() ? QString() : DisplayFormat::shortDate(m_dtpedido.asDate()), Small);
+    m_engine.ImpF(linha, 16, m_cliente.asString().left(20), Small);
+    m_engine.ImpF(
+        linha, 35, m_codprod.isNull() ? QString() : QString::number(m_codprod.asInteger()), Small);
+    m_engine.ImpF(linha, 44, m_descricao.asString().left(30), Small);
+    m_engine.ImpD(linha, 71,
+        fillTo10(m_qt.isNull() ? QString() : DisplayFormat::general(m_qt.asFloat())), Small);
+    m_engine.ImpD(linha, 78, fillTo10(DisplayFormat::amount(m_ptabela.asFloat())), Small);
+    m_engine.ImpD(linha, 86, fillTo10(DisplayFormat::amount(m_punit.asFloat())), Small);
+    m_engine.ImpD(linha, 96, fillTo10(DisplayFormat::amount(m_sobrela.asFloat())), Small);
+}
+
+void MarginReport::placeHeader(TRDprint &engine, int Pagina, QDate firstDay, QDate lastDay,
+    const QDateTime &printedAt, const QString &traco, const QLocale &locale)
+{
+    engine.ImpC(1, 48, QStringLiteral("RELAÇÃO DE \"SOBRELA\""), Title);
+    engine.ImpC(2, 48,
+        QStringLiteral("PERÍODO: ") + DisplayFormat::shortDate(firstDay, locale)
+            + QStringLiteral(" A ") + DisplayFormat::shortDate(lastDay, locale),
+        Small);
+    engine.ImpD(2, 96,
+        QStringLiteral("IMPRESSO EM: ") + DisplayFormat::shortDate(printedAt.date(), locale)
+            + QLatin1Char(' ') + PageTokens::longTime(printedAt.time(), locale),
+        Tiny);
+    engine.ImpD(3, 96,
+        QStringLiteral("PÁGINA: ") + QString::number(Pagina) + QStringLiteral(" de &page&"), Tiny);
+    engine.ImpF(4, 1, QStringLiteral("PEDIDO"), SmallBold);
+    engine.ImpF(4, 8, QStringLiteral("DATA"), SmallBold);
+    engine.ImpF(4, 16, QStringLiteral("CLIENTE"), SmallBold);
+    engine.ImpF(4, 35, QStringLiteral("CÓDIGO"), SmallBold);
+    engine.ImpF(4, 44, QStringLiteral("DESCRIÇÃO"), SmallBold);
+    engine.ImpD(4, 71, QStringLiteral("     QTDE."), SmallBold);
+    engine.ImpD(4, 78, QStringLiteral("  P.TABELA"), SmallBold);
+    engine.ImpD(4, 86, QStringLiteral("     PREÇO"), SmallBold);
+    engine.ImpD(4, 96, QStringLiteral("   SOBRELA"), SmallBold);
+    engine.Imp(5, 1, traco);
+}

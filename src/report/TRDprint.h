@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ReportSettings.h"
+#include "TColor.h"
+#include "TextPlacement.h"
+#include "TTipoFonte.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class ReportPages;
+class ReportPresenter;
+
+// The line-and-column report engine. A report is opened with Abrir, filled
+// page by page with texts placed at a line and a column (ImpF, Imp, ImpD,
+// ImpC; Novapagina begins the next page) and closed with Fechar, which hands
+// it to the presenter (the modal preview in the program) and then discards it.
+//
+// Only one report can be open in the whole program: the open report belongs
+// to the engine, not to one component, and every component places into it.
+// Errors are not thrown: they are shown through the presenter in a modal
+// dialog, and the operation changes nothing. What an OnNewPage handler or the
+// presenter throws passes through to the caller; the report then stays open
+// (Fechar discards it in any case).
+class TRDprint : public QObject
+{
+    Q_OBJECT
+public:
+    using NewPageEvent = std::function<void(TRDprint &Sender, int Pagina)>;
+
+    static const QString ErroJaAberto; // "Erro #01 - (ABRIR) Relatório já foi aberto..."
+
+    explicit TRDprint(QObject *parent = nullptr);
+    // Discards the open report if this component opened it.
+    ~TRDprint() override;
+
+    // Taken by the report at Abrir; later changes do not touch an open report.
+    ReportSettings settings;
+    // Fired by Abrir for page 1 and by Novapagina for the page it begins,
+    // after the page has become current and before anything is placed on it.
+    NewPageEvent OnNewPage;
+
+    // Owns the presenter; without one, errors go to the debug output and a
+    // closed report is dropped.
+    void setPresenter(std::unique_ptr<ReportPresenter> presenter);
+    ReportPresenter *presenter() const { return m_presenter.get(); }
+
+    // Starts a new, empty report on page 1, fires OnNewPage(1) and returns
+    // true. With a report already open: shows ErroJaAberto and returns false.
+    bool Abrir();
+    // Makes the next page current, fires OnNewPage with its number and
+    // returns it; -1 with an error when no report is open or the report has
+    // reached its 9999th page (later texts are then dropped).
+    int Novapagina();
+    // Place a text on the current page: left-aligned from the column (ImpF,
+    // Imp in the default style), ending at it (ImpD), centred on it (ImpC).
+    // The start column follows TextPlacement. An empty text is not stored; a
+    // text at a line outside 1..999 or starting outside 1..TamanhoQteColunas
+    // is dropped without a message.
+    void ImpF(int Linha, int Coluna, const QString &texto, TTipoFonte Fonte, TColor Cor = clNone);
+    void Imp(int Linha, int Coluna, const QString &texto, TColor Cor = clNone);
+    void ImpD(int Linha, int Coluna, const QString &texto, TTipoFonte Fonte, TColor Cor = clNone);
+    void ImpC(int Linha, int Coluna, const QString &texto, TTipoFonte Fonte, TColor Cor = clNone);
+    // Hands the report to the presenter, then discards it and returns true;
+    // false with an error when no report is open.
+    bool Fechar();
+
+    // Whether a report is open anywhere in the program.
+    static bool reportOpen();
+    // The current page of the open report; 0 when none is open.
+    static int currentPage();
+    // The open report, for inspection; null when none is open.
+    static const ReportPages *openReport();
+
+Q_SIGNALS:
+    // Raised by the preview's e-mail button; this program does not handle it.
+    void OnSendMail();
+
+private:
+    void place(const char *operation, TextPlacement::Alignment alignment, int line, int column,
+        const QString &text, TTipoFonte style, TColor color);
+    void showError(const QString &message);
+    void firePage(int page);
+
+    std::unique_ptr<ReportPresenter> m_presenter;
+};
