@@ -11,8 +11,8 @@ sobrela_packages=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick
   poppler-utils
+  libcups2-dev cups cups-daemon cups-client
   fonts-dejavu-core fonts-liberation fonts-wine
-  locales
 )
 
 # Installs, with apt-get, whichever of the packages is missing.

@@ -1,5 +1,6 @@
 #include "BoxCatcher.h"
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "app/ErrorBox.h"
 #include "app/ErrorText.h"
 #include "browse/uPrinc.h"
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void serverDownShowsTheClientsMessage();
     void noSalespersonSearchesCodeZero();
     void errorInAHandlerIsShownAndTheWindowGoesOn();
+    void searchReconnectsAfterServerRestart();
     void missingServerFileWarnsAndEnds();
 
 private:
@@ -115,6 +117,32 @@ void tst_Startup::errorInAHandlerIsShownAndTheWindowGoesOn()
     window.btnPesquisa->click();
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(window.qryLista->recordCount(), 2);
+}
+
+void tst_Startup::searchReconnectsAfterServerRestart()
+{
+    TestServer own { QString() };
+    TestDatabase onOwn(QStringLiteral("restart"), &own);
+    QFile fixture(QFINDTESTDATA("data/items_fixture.sql"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    DB_TRY(onOwn.exec(fixture.readAll()));
+    BoxCatcher boxes;
+    TfrmSobrela window(onOwn.settings());
+    window.dt1->setDate(QDate(2026, 3, 10));
+    window.dt2->setDate(QDate(2026, 3, 15));
+    window.btnPesquisa->click();
+    QCOMPARE(window.qryLista->recordCount(), 4);
+
+    own.control(QStringLiteral("stop"));
+    window.btnPesquisa->click();
+    QCOMPARE(boxes.boxes().size(), 1); // the client's message, and the window goes on
+    QCOMPARE(window.Label3->text(), QStringLiteral("44,25"));
+
+    own.control(QStringLiteral("start"));
+    boxes.clear();
+    window.btnPesquisa->click();
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+    QCOMPARE(window.qryLista->recordCount(), 4);
 }
 
 void tst_Startup::missingServerFileWarnsAndEnds()
