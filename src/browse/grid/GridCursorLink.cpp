@@ -16,7 +16,7 @@ GridCursorLink::GridCursorLink(SqlQuery *cursor, GridRowModel *rows, QItemSelect
     connect(focus, &QItemSelectionModel::currentChanged, this, &GridCursorLink::focusMoved);
     // After any reset, the selection model has let go of its current index.
     connect(rows, &QAbstractItemModel::modelReset, this, &GridCursorLink::focusCursorRow);
-    connect(rows, &GridRowModel::linesChanged, this, &GridCursorLink::focusCursorRow);
+    connect(rows, &GridRowModel::linesChanged, this, &GridCursorLink::linesChanged);
     connect(rows, &GridRowModel::arrangementChanged, this, &GridCursorLink::arrangementChanged);
     focusCursorRow();
 }
@@ -45,6 +45,14 @@ void GridCursorLink::focusMoved(const QModelIndex &current)
     const int row = m_rows->sourceRowOf(current);
     if (row >= 0 && row != m_cursor->currentRow())
         m_cursor->moveTo(row);
+}
+
+void GridCursorLink::linesChanged()
+{
+    // Expanding leaves the focus where it is; collapsing the focused row's
+    // group moves the focus to the group.
+    if (m_rows->lineOf(m_focus->currentIndex()) < 0)
+        focusCursorRow();
 }
 
 void GridCursorLink::arrangementChanged()

@@ -28,6 +28,7 @@ public:
 private:
     void cursorMoved(int row);
     void focusMoved(const QModelIndex &current);
+    void linesChanged();
     void arrangementChanged();
 
     SqlQuery *m_cursor;
