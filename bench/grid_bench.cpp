@@ -332,6 +332,26 @@ int main(int argc, char *argv[])
                 "scroll a page and paint", scroll, source.calls, pages, lines,
                 double(source.calls) / (pages * lines), static_cast<long long>(source.rows.size()));
 
+    // A walk with next() over every row, as the correction and the report
+    // make it, while the grid follows the cursor (sorted, so every step moves
+    // the focus somewhere else), against the same walk of a result no grid shows.
+    SqlQuery unseen(&connection, QStringLiteral("unseen"));
+    ItemRow::declareFields(unseen);
+    unseen.openRows(rows);
+    auto walk = [](SqlQuery &q) {
+        for (q.first(); !q.eof(); q.next()) {
+        }
+    };
+    QElapsedTimer walkTimer;
+    walkTimer.start();
+    walk(items);
+    const double followed = walkTimer.nsecsElapsed() / 1e6;
+    walkTimer.restart();
+    walk(unseen);
+    const double alone = walkTimer.nsecsElapsed() / 1e6;
+    std::printf("%-44s %9.1f ms   (%.2f us a row; the walk alone %.1f ms)\n",
+                "walk with next(), the grid following", followed, followed * 1000 / n, alone);
+
     const double perRow = 1.0 / n;
     std::printf("row model memory per row: shown as they come %.1f B, sorted %.1f B, "
                 "filtered %.1f B (%d rows shown), grouped %.1f B (%d groups, collapsed) / "

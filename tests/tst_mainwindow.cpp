@@ -534,9 +534,31 @@ void tst_MainWindow::groupAndFilterFromTheGrid()
     QCOMPARE(rows->lineCount(), 2); // Feijão, item 2
     QCOMPARE(itemAtLine(1), 2);
 
-    // Dragged out of the box, the column ungroups.
-    rows->ungroup(8);
-    QVERIFY(!view->header()->isSectionHidden(8));
+    // Dropped from the box onto the headers, the column ungroups where it lands.
+    auto dropOnHeader = [header](int column, bool fromBox, int x) {
+        std::unique_ptr<QMimeData> data(GridHeader::columnDrag(column, fromBox));
+        const QPoint at(x, header->height() / 2);
+        QDragEnterEvent entering(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(header->viewport(), &entering);
+        QDropEvent dropping(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(header->viewport(), &dropping);
+    };
+    dropOnHeader(8, true, 2);
+    QVERIFY(!rows->isGrouped(8));
+    QVERIFY(!header->isSectionHidden(8));
+    QCOMPARE(header->logicalIndex(0), 8);
+    // A header dropped on the left half of another moves its column before it.
+    dropOnHeader(0, false, header->sectionViewportPosition(3) + 2);
+    QCOMPARE(header->visualIndex(0), header->visualIndex(3) - 1);
+    QCOMPARE(header->visualIndex(1), 1);
+    // Dragging a header's edge resizes its column.
+    const int edge = header->sectionViewportPosition(6) + header->sectionSize(6) - 1;
+    const int before = header->sectionSize(6);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, 5));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 30, 5));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 30, 5));
+    QCOMPARE(header->sectionSize(6), before + 30);
+    QCOMPARE(rows->sortColumn(), -1); // neither a drop nor a resize sorts
     QCOMPARE(searches(), 0);
 }
 

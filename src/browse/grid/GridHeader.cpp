@@ -49,6 +49,8 @@ GridHeader::GridHeader(QWidget *parent)
     setMouseTracking(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::NoFocus);
+    // Past the last column the band stays a header, not a white gap.
+    viewport()->setBackgroundRole(QPalette::Button);
 }
 
 QMimeData *GridHeader::columnDrag(int column, bool fromGroupBox)
