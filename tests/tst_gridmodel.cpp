@@ -392,7 +392,10 @@ void tst_GridModel::focusFollowsTheCursor()
     while (!items->eof()) {
         const int row = items->currentRow();
         const QModelIndex current = focus.currentIndex();
-        if (arrangement == "collapsed") {
+        if (rows->isGroupRow(current)) {
+            // Collapsed groups hide the rows; expanding the groups left the
+            // focus on the group it was on, until the cursor first moved.
+            QVERIFY(arrangement == "collapsed" || walked == 0);
             QVERIFY(rows->groupHolds(current, row));
         } else if (arrangement == "filtered" && (row == 1 || row == 3)) {
             QVERIFY2(!current.isValid(), qPrintable(QString::number(row))); // rows 1 and 3 are À VISTA
@@ -431,6 +434,16 @@ void tst_GridModel::focusMovesTheCursor()
     focus.setCurrentIndex(rows->indexAtLine(0), QItemSelectionModel::NoUpdate);
     focus.setCurrentIndex(rows->indexAtLine(1), QItemSelectionModel::NoUpdate);
     QCOMPARE(items->currentRow(), 2);
+
+    // Expanding keeps the focus on the group; collapsing the focused row's
+    // group moves the focus to the group and leaves the cursor.
+    rows->setExpanded(rows->indexAtLine(1), true);
+    QCOMPARE(focus.currentIndex(), rows->indexAtLine(1));
+    focus.setCurrentIndex(rows->indexAtLine(3), QItemSelectionModel::NoUpdate);
+    QCOMPARE(items->currentRow(), 4);
+    rows->setExpanded(rows->indexAtLine(1), false);
+    QCOMPARE(focus.currentIndex(), rows->indexAtLine(1));
+    QCOMPARE(items->currentRow(), 4);
 }
 
 void tst_GridModel::filterHidingTheCursorRowMovesIt()

@@ -1,5 +1,6 @@
 #include "BoxCatcher.h"
 #include "TestDatabase.h"
+#include "browse/LookupListModel.h"
 #include "browse/ProgressGauge.h"
 #include "browse/grid/DataGrid.h"
 #include "browse/grid/FilterPopup.h"
@@ -11,6 +12,7 @@
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
 
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void tabOrderAndFirstFocus();
     void enterOrSpaceClicksAFocusedButton_data();
     void enterOrSpaceClicksAFocusedButton();
+    void salespersonListModel();
     void selectorKeyboardChoosesWithoutSearching_data();
     void selectorKeyboardChoosesWithoutSearching();
     void cellsColumnsAndFormats_data();
@@ -363,6 +366,21 @@ void tst_MainWindow::enterOrSpaceClicksAFocusedButton()
     QSignalSpy clicked(target, &QPushButton::clicked);
     this->key(Qt::Key(key));
     QCOMPARE(clicked.count(), 1);
+}
+
+void tst_MainWindow::salespersonListModel()
+{
+    QAbstractItemModelTester tester(w->dscVendedor,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(w->dscVendedor->rowCount(), 4);
+    QCOMPARE(w->dscVendedor->rowOfKey(QStringLiteral("5")), 2);
+    QCOMPARE(w->DBLookupComboBox1->maxVisibleItems(), 7);
+    // Closed, the list offers nothing; opened again, it offers its rows.
+    w->qryVendedor->close();
+    QCOMPARE(w->DBLookupComboBox1->count(), 0);
+    QCOMPARE(w->DBLookupComboBox1->keyValue(), QString());
+    DB_TRY(w->qryVendedor->open());
+    QCOMPARE(w->DBLookupComboBox1->count(), 4);
 }
 
 void tst_MainWindow::selectorKeyboardChoosesWithoutSearching_data()

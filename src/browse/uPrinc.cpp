@@ -94,7 +94,6 @@ void TfrmSobrela::buildControls()
         frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
         frame->setLineWidth(1);
         frame->setFixedHeight(px(height));
-        frame->installEventFilter(this);
         return frame;
     };
     auto place = [this](QWidget *w, int left, int top, int width, int height) {
@@ -115,9 +114,11 @@ void TfrmSobrela::buildControls()
     layout->addWidget(Panel1);
     Label5 = caption(QStringLiteral("VENDA"), Panel1);
     Label5->move(px(99), px(3));
+    Label5->adjustSize();
     Label5->setFixedHeight(px(13));
     Label6 = caption(QStringLiteral("VENDEDOR"), Panel1);
     Label6->move(px(323), px(3));
+    Label6->adjustSize();
     Label6->setFixedHeight(px(13));
 
     btnPesquisa = button(QStringLiteral("Pesquisar"), Panel1);
@@ -132,8 +133,6 @@ void TfrmSobrela::buildControls()
     place(dt2, 207, 16, 102, 21);
     m_dt1Calendar = dt1->calendarWidget()->window();
     m_dt2Calendar = dt2->calendarWidget()->window();
-    m_dt1Calendar->installEventFilter(this);
-    m_dt2Calendar->installEventFilter(this);
     DBLookupComboBox1 = new LookupComboBox(Panel1);
     DBLookupComboBox1->setMaxVisibleItems(7);
     DBLookupComboBox1->setListSource(dscVendedor);
@@ -207,8 +206,9 @@ void TfrmSobrela::wireEvents()
     connect(cxGrid1DBTableView1, &GridTableView::gridDoubleClicked, this,
             guarded(&TfrmSobrela::cxGrid1DBTableView1DblClick));
 
-    // "Corrigir" is the window's cancel button: Esc reaches it before any
-    // control of the window sees the key.
+    // The window watches every event of the application: Esc reaches
+    // "Corrigir" (the window's cancel button) before any control sees the
+    // key, and the panels' resizes and the calendars' closing come here too.
     qApp->installEventFilter(this);
 }
 

@@ -130,22 +130,18 @@ void GridRowModel::clearFilter(int column)
         rearrange(false);
 }
 
-RowArrangement::Spec GridRowModel::spec(bool withFilters, int leaveOut) const
+RowArrangement::Rules GridRowModel::rules() const
 {
-    RowArrangement::Spec s;
+    RowArrangement::Rules r;
     for (const GroupLevel &g : m_groups)
-        s.groups.push_back({ m_items->resultColumn(g.column), g.order == Qt::DescendingOrder });
+        r.groups.push_back({ m_items->resultColumn(g.column), g.order == Qt::DescendingOrder });
     if (m_sortColumn >= 0) {
-        s.sortColumn = m_items->resultColumn(m_sortColumn);
-        s.sortDescending = m_sortOrder == Qt::DescendingOrder;
+        r.sortColumn = m_items->resultColumn(m_sortColumn);
+        r.sortDescending = m_sortOrder == Qt::DescendingOrder;
     }
-    if (withFilters) {
-        for (const auto &[column, filter] : m_filters) {
-            if (column != leaveOut)
-                s.filters.emplace_back(m_items->resultColumn(column), &filter);
-        }
-    }
-    return s;
+    for (const auto &[column, filter] : m_filters)
+        r.filters.emplace_back(m_items->resultColumn(column), &filter);
+    return r;
 }
 
 void GridRowModel::rebuild(bool keepExpansion)
@@ -154,7 +150,7 @@ void GridRowModel::rebuild(bool keepExpansion)
         m_arrangement.clear();
         return;
     }
-    m_arrangement.arrange(m_items->result(), spec(true), QLocale(), keepExpansion);
+    m_arrangement.arrange(m_items->result(), rules(), QLocale(), keepExpansion);
 }
 
 void GridRowModel::rearrange(bool keepExpansion)
@@ -177,14 +173,11 @@ std::vector<GridRowModel::FilterChoice> GridRowModel::filterChoices(int column) 
     // The rows the other filters let through; then each distinct key counted
     // once, with the first row that holds it.
     RowArrangement others;
-    const RowArrangement::Spec otherFilters = [&] {
-        RowArrangement::Spec s;
-        for (const auto &[c, filter] : m_filters) {
-            if (c != column)
-                s.filters.emplace_back(m_items->resultColumn(c), &filter);
-        }
-        return s;
-    }();
+    RowArrangement::Rules otherFilters;
+    for (const auto &[c, filter] : m_filters) {
+        if (c != column)
+            otherFilters.filters.emplace_back(m_items->resultColumn(c), &filter);
+    }
     others.arrange(rows, otherFilters);
     std::vector<std::pair<quint64, int>> distinct;
     int nullRow = -1;

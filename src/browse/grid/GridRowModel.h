@@ -136,7 +136,7 @@ private:
     QModelIndex indexOfGroup(int level, int group) const;
     QModelIndex indexOfPosition(int position, int column) const;
     int groupColumn(int level) const { return m_groups[static_cast<size_t>(level)].column; }
-    RowArrangement::Spec spec(bool withFilters, int leaveOut = -1) const;
+    RowArrangement::Rules rules() const;
     void rearrange(bool keepExpansion);
     void rebuild(bool keepExpansion);
 

@@ -57,7 +57,7 @@ void RowArrangement::clear()
     m_lines = std::vector<int>();
 }
 
-void RowArrangement::arrange(const ResultSet &rows, const Spec &spec, const QLocale &locale,
+void RowArrangement::arrange(const ResultSet &rows, const Rules &rules, const QLocale &locale,
                              bool keepExpansion)
 {
     std::vector<std::vector<bool>> oldExpansion;
@@ -65,20 +65,20 @@ void RowArrangement::arrange(const ResultSet &rows, const Spec &spec, const QLoc
         oldExpansion.push_back(std::move(level.expanded));
     clear();
     m_sourceRows = rows.rowCount();
-    if (spec.groups.empty() && spec.sortColumn < 0 && spec.filters.empty())
+    if (rules.groups.empty() && rules.sortColumn < 0 && rules.filters.empty())
         return;
     m_identity = false;
 
     // The rows that pass every filter, in the result's order.
     const size_t rowCount = static_cast<size_t>(m_sourceRows);
-    if (spec.filters.empty()) {
+    if (rules.filters.empty()) {
         m_order.resize(rowCount);
         std::iota(m_order.begin(), m_order.end(), 0);
     } else {
         std::deque<ColumnKeys> filterKeys;
         std::vector<ColumnFilter::Test> tests;
-        tests.reserve(spec.filters.size());
-        for (const auto &[column, filter] : spec.filters) {
+        tests.reserve(rules.filters.size());
+        for (const auto &[column, filter] : rules.filters) {
             filterKeys.emplace_back(rows, column, locale);
             tests.emplace_back(*filter, filterKeys.back());
         }
@@ -94,12 +94,12 @@ void RowArrangement::arrange(const ResultSet &rows, const Spec &spec, const QLoc
     // then the group columns from the innermost out. Each pass is stable, so
     // the passes before it break its ties.
     std::deque<ColumnKeys> groupKeys;
-    for (const Level &level : spec.groups)
+    for (const Level &level : rules.groups)
         groupKeys.emplace_back(rows, level.column, locale);
-    if (spec.sortColumn >= 0)
-        stableSortBy(m_order, ColumnKeys(rows, spec.sortColumn, locale), spec.sortDescending);
-    for (size_t i = spec.groups.size(); i-- > 0;)
-        stableSortBy(m_order, groupKeys[i], spec.groups[i].descending);
+    if (rules.sortColumn >= 0)
+        stableSortBy(m_order, ColumnKeys(rows, rules.sortColumn, locale), rules.sortDescending);
+    for (size_t i = rules.groups.size(); i-- > 0;)
+        stableSortBy(m_order, groupKeys[i], rules.groups[i].descending);
 
     m_position.assign(rowCount, -1);
     for (size_t i = 0; i < m_order.size(); ++i)
@@ -107,7 +107,7 @@ void RowArrangement::arrange(const ResultSet &rows, const Spec &spec, const QLoc
 
     // The groups, in one pass: a row opens a new group at the outermost level
     // where its value differs from the row before, and at every level inside it.
-    const size_t levels = spec.groups.size();
+    const size_t levels = rules.groups.size();
     if (levels == 0)
         return;
     m_levels.resize(levels);

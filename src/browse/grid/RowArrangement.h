@@ -26,7 +26,7 @@ public:
         int column; // result column
         bool descending;
     };
-    struct Spec
+    struct Rules
     {
         std::vector<Level> groups; // outermost first
         int sortColumn = -1; // result column; -1 for the result's order
@@ -34,10 +34,10 @@ public:
         std::vector<std::pair<int, const ColumnFilter *>> filters; // result column, filter
     };
 
-    // Rebuilds for the rows under the spec, every group collapsed; with
+    // Rebuilds for the rows under the rules, every group collapsed; with
     // keepExpansion, groups keep their state when the groups came out the same
     // in number (the caller knows when they are the same groups).
-    void arrange(const ResultSet &rows, const Spec &spec, const QLocale &locale = QLocale(),
+    void arrange(const ResultSet &rows, const Rules &rules, const QLocale &locale = QLocale(),
                  bool keepExpansion = false);
     void clear();
 
