@@ -215,9 +215,9 @@ void TfrmSobrela::wireEvents()
 bool TfrmSobrela::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        // An open drop-down list is a window of its own, and it has closed
-        // by the time the key is pressed (on the shortcut check before it),
-        // so the key, aimed at the list, never counts here.
+        // An open drop-down list is a window of its own: a key aimed at it
+        // is not this window's, even when the list already closed on the
+        // shortcut check that comes before the key press.
         const auto *key = static_cast<QKeyEvent *>(event);
         const auto *target = qobject_cast<QWidget *>(watched);
         if (key->key() == Qt::Key_Escape

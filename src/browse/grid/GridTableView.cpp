@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <map>
+
 GridTableView::GridTableView(QWidget *parent)
     : QAbstractItemView(parent)
     , m_header(new GridHeader(this))
