@@ -20,8 +20,16 @@ ItemListModel::ItemListModel(SqlQuery *items, QObject *parent)
     : QAbstractTableModel(parent)
     , m_items(items)
 {
-    for (const Column &c : gridColumns())
-        m_fields.push_back(items->fieldByName(QString::fromLatin1(c.field)));
+    for (const Column &c : gridColumns()) {
+        const QString name = QString::fromLatin1(c.field);
+        m_fields.push_back(items->fieldByName(name));
+        for (int i = 0; i < items->fieldCount(); ++i) {
+            if (items->fieldDef(i).name.compare(name, Qt::CaseInsensitive) == 0) {
+                m_fieldIndexes.push_back(i);
+                break;
+            }
+        }
+    }
     connect(items, &SqlQuery::rowsAboutToChange, this, &ItemListModel::beginResetModel);
     connect(items, &SqlQuery::activeChanged, this, &ItemListModel::endResetModel);
 }
@@ -29,6 +37,18 @@ ItemListModel::ItemListModel(SqlQuery *items, QObject *parent)
 SqlField ItemListModel::fieldOf(int column) const
 {
     return m_fields[static_cast<size_t>(column)];
+}
+
+const ResultSet &ItemListModel::result() const
+{
+    return m_items->result();
+}
+
+int ItemListModel::resultColumn(int column) const
+{
+    if (!m_items->isActive())
+        return -1;
+    return m_items->fieldDef(m_fieldIndexes[static_cast<size_t>(column)]).column;
 }
 
 int ItemListModel::rowCount(const QModelIndex &parent) const

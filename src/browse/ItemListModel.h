@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class ResultSet;
 class SqlQuery;
 
 // The item result set as a table model with the grid's thirteen columns, in
@@ -37,8 +38,13 @@ public:
 
     SqlQuery *items() const { return m_items; }
     SqlField fieldOf(int column) const;
+    // The typed rows behind the cells, for sorting, grouping and filtering
+    // by value: the result column of a grid column, -1 while the query is closed.
+    const ResultSet &result() const;
+    int resultColumn(int column) const;
 
 private:
     SqlQuery *m_items;
     std::vector<SqlField> m_fields;
+    std::vector<int> m_fieldIndexes; // the query's field behind each column
 };

@@ -1,25 +1,30 @@
 #include "uPrinc.h"
 
+#include "FormFont.h"
 #include "ItemListModel.h"
 #include "ItemRow.h"
 #include "ItemSearch.h"
+#include "LookupComboBox.h"
+#include "LookupListModel.h"
 #include "ProgressGauge.h"
 #include "app/ErrorBox.h"
 #include "data/SqlQuery.h"
+#include "grid/DataGrid.h"
+#include "grid/GridTableView.h"
 #include "money/DisplayFormat.h"
 #include "report/MarginReport.h"
 #include "report/ReportDialogs.h"
 #include "report/TRDprint.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
-#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
@@ -56,6 +61,8 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
     RDprint1 = new TRDprint(this);
     RDprint1->setPresenter(std::make_unique<ReportDialogs>(this));
     RDprint1->OnNewPage = [this](TRDprint &, int Pagina) { RDprint1NewPage(Pagina); };
+    dscVendedor = new LookupListModel(qryVendedor, QStringLiteral("codfunc"),
+                                      QStringLiteral("nome"), this);
 
     buildControls();
     wireEvents();
@@ -79,80 +86,99 @@ void TfrmSobrela::buildControls()
     setWindowTitle(QStringLiteral("Sobrela"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
+    // Tahoma 8 pt is 11 pixels high at 96 dpi.
+    setFont(FormFont::tahoma(px(11)));
+    QFont bold = font();
+    bold.setBold(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel1 = new QFrame(this);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setFixedHeight(px(46));
-    Panel1->installEventFilter(this);
-    layout->addWidget(Panel1);
-
+    auto panel = [this](int height) {
+        auto *frame = new QFrame(this);
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        frame->setLineWidth(1);
+        frame->setFixedHeight(px(height));
+        return frame;
+    };
     auto place = [this](QWidget *w, int left, int top, int width, int height) {
         w->setGeometry(px(left), px(top), px(width), px(height));
     };
-    QFont bold = font();
-    bold.setBold(true);
+    auto button = [](const QString &text, QWidget *parent) {
+        auto *b = new QPushButton(text, parent);
+        b->setAutoDefault(true); // Enter clicks it, as Space does
+        return b;
+    };
+    auto caption = [&bold](const QString &text, QWidget *parent) {
+        auto *l = new QLabel(text, parent);
+        l->setFont(bold);
+        return l;
+    };
 
-    Label5 = new QLabel(QStringLiteral("VENDA"), Panel1);
-    Label5->setFont(bold);
+    Panel1 = panel(46);
+    layout->addWidget(Panel1);
+    Label5 = caption(QStringLiteral("VENDA"), Panel1);
     Label5->move(px(99), px(3));
-    Label6 = new QLabel(QStringLiteral("VENDEDOR"), Panel1);
-    Label6->setFont(bold);
+    Label5->adjustSize();
+    Label5->setFixedHeight(px(13));
+    Label6 = caption(QStringLiteral("VENDEDOR"), Panel1);
     Label6->move(px(323), px(3));
+    Label6->adjustSize();
+    Label6->setFixedHeight(px(13));
 
-    btnPesquisa = new QPushButton(QStringLiteral("Pesquisar"), Panel1);
+    btnPesquisa = button(QStringLiteral("Pesquisar"), Panel1);
     place(btnPesquisa, 16, 8, 75, 25);
-    dt1 = new QDateEdit(Panel1);
-    dt1->setCalendarPopup(true);
+    const QString shortDate = QLocale().dateFormat(QLocale::ShortFormat);
+    for (QDateEdit **picker : { &dt1, &dt2 }) {
+        *picker = new QDateEdit(Panel1);
+        (*picker)->setCalendarPopup(true);
+        (*picker)->setDisplayFormat(shortDate);
+    }
     place(dt1, 99, 16, 102, 21);
-    dt2 = new QDateEdit(Panel1);
-    dt2->setCalendarPopup(true);
     place(dt2, 207, 16, 102, 21);
-    DBLookupComboBox1 = new QComboBox(Panel1);
+    m_dt1Calendar = dt1->calendarWidget()->window();
+    m_dt2Calendar = dt2->calendarWidget()->window();
+    DBLookupComboBox1 = new LookupComboBox(Panel1);
     DBLookupComboBox1->setMaxVisibleItems(7);
+    DBLookupComboBox1->setListSource(dscVendedor);
     place(DBLookupComboBox1, 323, 16, 289, 21);
-    btnCorrigir = new QPushButton(QStringLiteral("Corrigir"), Panel1);
+    btnCorrigir = button(QStringLiteral("Corrigir"), Panel1);
     place(btnCorrigir, 640, 3, 75, 25);
-    btnImprimir = new QPushButton(QStringLiteral("Imprimir"), Panel1);
+    btnImprimir = button(QStringLiteral("Imprimir"), Panel1);
     place(btnImprimir, 1184, 3, 75, 25);
     CheckBox1 = new QCheckBox(QStringLiteral("SOMENTE P.TABELA ZERADA"), Panel1);
     CheckBox1->setChecked(true);
     place(CheckBox1, 640, 27, 173, 17);
-    btnZeraTabela = new QPushButton(QStringLiteral("Zerar P. Tabela"), Panel1);
+    btnZeraTabela = button(QStringLiteral("Zerar P. Tabela"), Panel1);
     place(btnZeraTabela, 824, 3, 89, 25);
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    // Typed text stays as typed: one change, one search.
+    ComboBox1->setCompleter(nullptr);
     ComboBox1->addItems({ QStringLiteral("<< TODOS >>"), QStringLiteral("FATURADOS"),
                           QStringLiteral("NÃO FATURADOS") });
     ComboBox1->setCurrentIndex(0);
     place(ComboBox1, 1033, 5, 145, 21);
 
-    cxGrid1 = new QTableView(this);
-    cxGrid1->setModel(DataSource1);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->verticalHeader()->setDefaultSectionSize(px(18));
-    const int defaultWidth = cxGrid1->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 10 + 4;
+    cxGrid1 = new DataGrid(DataSource1, this);
+    cxGrid1DBTableView1 = cxGrid1->view();
+    cxGrid1DBTableView1->setIndicatorWidth(px(12));
+    // A default width is ten digits of the grid's font and 4 pixels.
+    const int defaultWidth = cxGrid1DBTableView1->fontMetrics().horizontalAdvance(QStringLiteral("0"))
+            * 10
+        + px(4);
     const auto &columns = ItemListModel::gridColumns();
     for (size_t i = 0; i < columns.size(); ++i)
-        cxGrid1->setColumnWidth(static_cast<int>(i),
-                                columns[i].width ? px(columns[i].width) : defaultWidth);
+        cxGrid1DBTableView1->setColumnWidth(static_cast<int>(i),
+                                            columns[i].width ? px(columns[i].width) : defaultWidth);
     layout->addWidget(cxGrid1, 1);
 
-    Panel2 = new QFrame(this);
-    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel2->setFixedHeight(px(41));
-    Panel2->installEventFilter(this);
+    Panel2 = panel(41);
     layout->addWidget(Panel2);
-
-    Label1 = new QLabel(QStringLiteral("VENDA"), Panel2);
-    Label1->setFont(bold);
-    Label2 = new QLabel(QStringLiteral("SOBRELA"), Panel2);
-    Label2->setFont(bold);
+    Label1 = caption(QStringLiteral("VENDA"), Panel2);
+    Label2 = caption(QStringLiteral("SOBRELA"), Panel2);
     Label3 = new QLabel(Panel2);
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label4 = new QLabel(Panel2);
@@ -160,35 +186,77 @@ void TfrmSobrela::buildControls()
     Gauge1 = new ProgressGauge(Panel2);
     Gauge1->setVisible(false);
 
-    setTabOrder(btnPesquisa, dt1);
-    setTabOrder(dt1, dt2);
-    setTabOrder(dt2, DBLookupComboBox1);
-    setTabOrder(DBLookupComboBox1, btnCorrigir);
-    setTabOrder(btnCorrigir, btnImprimir);
-    setTabOrder(btnImprimir, CheckBox1);
-    setTabOrder(CheckBox1, btnZeraTabela);
-    setTabOrder(btnZeraTabela, ComboBox1);
-    setTabOrder(ComboBox1, cxGrid1);
+    for (QLabel *label : { Label1, Label2, Label3, Label4, Label5, Label6 })
+        label->setFocusPolicy(Qt::NoFocus);
+    QWidget *order[] = { btnPesquisa, dt1, dt2, DBLookupComboBox1, btnCorrigir, btnImprimir,
+                         CheckBox1, btnZeraTabela, ComboBox1, cxGrid1DBTableView1 };
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     btnPesquisa->setFocus();
 }
 
 void TfrmSobrela::wireEvents()
 {
-    connect(btnPesquisa, &QPushButton::clicked, this,
-            [this] { ErrorBox::guard(this, [this] { btnPesquisaClick(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this,
-            [this] { ErrorBox::guard(this, [this] { btnImprimirClick(); }); });
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });
-    connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0 && qryVendedor->isActive())
-            qryVendedor->moveTo(index);
-    });
+    auto guarded = [this](void (TfrmSobrela::*handler)()) {
+        return [this, handler] { ErrorBox::guard(this, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(btnPesquisa, &QPushButton::clicked, this, guarded(&TfrmSobrela::btnPesquisaClick));
+    connect(DBLookupComboBox1, &LookupComboBox::closeUp, this,
+            guarded(&TfrmSobrela::DBLookupComboBox1CloseUp));
+    connect(ComboBox1, &QComboBox::currentTextChanged, this,
+            guarded(&TfrmSobrela::ComboBox1Change));
+    connect(btnCorrigir, &QPushButton::clicked, this, guarded(&TfrmSobrela::btnCorrigirClick));
+    connect(btnZeraTabela, &QPushButton::clicked, this,
+            guarded(&TfrmSobrela::btnZeraTabelaClick));
+    connect(btnImprimir, &QPushButton::clicked, this, guarded(&TfrmSobrela::btnImprimirClick));
+    connect(cxGrid1DBTableView1, &GridTableView::gridDoubleClicked, this,
+            guarded(&TfrmSobrela::cxGrid1DBTableView1DblClick));
+
+    // The window watches every event of the application: Esc reaches
+    // "Corrigir" (the window's cancel button) before any control sees the
+    // key, and the panels' resizes and the calendars' closing come here too.
+    qApp->installEventFilter(this);
 }
 
 bool TfrmSobrela::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        // An open drop-down list is a window of its own: a key aimed at it
+        // is not this window's, even when the list already closed on the
+        // shortcut check that comes before the key press.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const auto *target = qobject_cast<QWidget *>(watched);
+        if (key->key() == Qt::Key_Escape
+            && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+            && target && target->window() == this && !QApplication::activePopupWidget()) {
+            btnCorrigir->click();
+            return true;
+        }
+        // Tab leaves a date picker for the next control rather than walking
+        // the picker's day, month and year.
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && (watched == dt1 || watched == dt2)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab);
+            return true;
+        }
+        return false;
+    }
     if (event->type() == QEvent::Resize && (watched == Panel1 || watched == Panel2))
         placeRightAnchored();
+    // A calendar closes once per opening, however many times it is hidden.
+    if (watched == m_dt1Calendar || watched == m_dt2Calendar) {
+        bool &open = watched == m_dt1Calendar ? m_dt1CalendarOpen : m_dt2CalendarOpen;
+        if (event->type() == QEvent::Show) {
+            open = true;
+        } else if (event->type() == QEvent::Hide && open) {
+            open = false;
+            if (watched == m_dt1Calendar)
+                ErrorBox::guard(this, [this] { dt1CloseUp(); });
+            else
+                ErrorBox::guard(this, [this] { dt2CloseUp(); });
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -219,20 +287,10 @@ void TfrmSobrela::FormCreate()
     dt1->setDate(today.addDays(-30));
     dt2->setDate(today);
     qryVendedor->open();
-    fillSalespersonSelector();
+    if (!qryVendedor->isEmpty())
+        DBLookupComboBox1->setKeyValue(
+            QString::number(qryVendedor->fieldByName(QStringLiteral("codfunc")).largeIntAt(0)));
     btnPesquisa->click();
-}
-
-void TfrmSobrela::fillSalespersonSelector()
-{
-    const QSignalBlocker blocker(DBLookupComboBox1);
-    DBLookupComboBox1->clear();
-    const SqlField codfunc = qryVendedor->fieldByName(QStringLiteral("codfunc"));
-    const SqlField nome = qryVendedor->fieldByName(QStringLiteral("nome"));
-    for (int row = 0; row < qryVendedor->recordCount(); ++row)
-        DBLookupComboBox1->addItem(nome.stringAt(row), QString::number(codfunc.integerAt(row)));
-    qryVendedor->first();
-    DBLookupComboBox1->setCurrentIndex(qryVendedor->isEmpty() ? -1 : 0);
 }
 
 void TfrmSobrela::UniConnection1BeforeConnect()
@@ -240,11 +298,16 @@ void TfrmSobrela::UniConnection1BeforeConnect()
     m_settings.apply(UniConnection1);
 }
 
+int TfrmSobrela::invoicingFilter() const
+{
+    return ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
 void TfrmSobrela::btnPesquisaClick()
 {
     const ItemSearch::Totals totals = ItemSearch::run(
         *qryLista, [this] { return ItemSearch::salespersonCode(*qryVendedor); }, dt1->date(),
-        dt2->date(), ComboBox1->currentIndex());
+        dt2->date(), invoicingFilter());
     Label3->setText(DisplayFormat::amount(totals.sales));
     Label4->setText(DisplayFormat::amount(totals.sobrela));
     placeRightAnchored();
@@ -268,6 +331,18 @@ void TfrmSobrela::DBLookupComboBox1CloseUp()
 void TfrmSobrela::ComboBox1Change()
 {
     btnPesquisa->click();
+}
+
+void TfrmSobrela::btnCorrigirClick()
+{
+}
+
+void TfrmSobrela::btnZeraTabelaClick()
+{
+}
+
+void TfrmSobrela::cxGrid1DBTableView1DblClick()
+{
 }
 
 void TfrmSobrela::btnImprimirClick()

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "LookupComboBox.h"
 #include "app/ConnectionSettings.h"
 #include "data/DbConnection.h"
 #include "data/SqlField.h"
 
 #include <QWidget>
 
-#include <memory>
-
+class DataGrid;
+class GridTableView;
 class ItemListModel;
+class LookupListModel;
 class ProgressGauge;
 class QCheckBox;
 class QComboBox;
@@ -16,7 +18,6 @@ class QDateEdit;
 class QFrame;
 class QLabel;
 class QPushButton;
-class QTableView;
 class SqlQuery;
 class TRDprint;
 
@@ -24,6 +25,12 @@ class TRDprint;
 // item grid with the two totals, and the commands. Each handler is a thin
 // wiring of the window's controls to the core; errors escaping a handler go
 // to the error box.
+//
+// Layout: positions are pixels at 96 dpi, scaled to the screen; "Imprimir"
+// and the invoicing filter keep their distance from the right edge.
+// Keyboard: Esc (without Shift, Ctrl or Alt) clicks "Corrigir" wherever the
+// focus is, except while a drop-down list is open; Enter or Space clicks a
+// focused button.
 class TfrmSobrela : public QWidget
 {
     Q_OBJECT
@@ -34,7 +41,9 @@ public:
     // The rule line the report prints: 96 dashes, set by the creation step.
     QString traco;
 
-    // The connection and the query objects the window owns.
+    // The connection and the query objects the window owns, and the
+    // bindings of the item result set to the grid and of the salesperson
+    // list to its selector.
     DbConnection UniConnection1;
     SqlQuery *qryLista = nullptr;
     SqlQuery *qryVendedor = nullptr;
@@ -42,6 +51,7 @@ public:
     ItemListModel *DataSource1 = nullptr;
     // The report engine; its new-page event is RDprint1NewPage.
     TRDprint *RDprint1 = nullptr;
+    LookupListModel *dscVendedor = nullptr;
 
     // Column objects of the item result set.
     SqlField qryListapreco, qryListadtpedido, qryListaCodForma, qryListanumped, qryListacodcli,
@@ -56,19 +66,24 @@ public:
     QPushButton *btnPesquisa = nullptr;
     QDateEdit *dt1 = nullptr;
     QDateEdit *dt2 = nullptr;
-    QComboBox *DBLookupComboBox1 = nullptr;
+    LookupComboBox *DBLookupComboBox1 = nullptr;
     QPushButton *btnCorrigir = nullptr;
     QPushButton *btnImprimir = nullptr;
     QCheckBox *CheckBox1 = nullptr;
     QPushButton *btnZeraTabela = nullptr;
     QComboBox *ComboBox1 = nullptr;
-    QTableView *cxGrid1 = nullptr;
+    DataGrid *cxGrid1 = nullptr;
+    GridTableView *cxGrid1DBTableView1 = nullptr;
     QFrame *Panel2 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
     ProgressGauge *Gauge1 = nullptr;
+
+    // The position of the invoicing filter's selected entry: the entry its
+    // text matches exactly, -1 (no filter) when it matches none.
+    int invoicingFilter() const;
 
     // Handlers. Each may throw; the wiring shows what escapes in the error box.
     void FormCreate();
@@ -78,7 +93,10 @@ public:
     void dt2CloseUp();
     void DBLookupComboBox1CloseUp();
     void ComboBox1Change();
+    void btnCorrigirClick();
+    void btnZeraTabelaClick();
     void btnImprimirClick();
+    void cxGrid1DBTableView1DblClick();
     void RDprint1NewPage(int Pagina);
 
 protected:
@@ -88,8 +106,11 @@ private:
     void buildControls();
     void wireEvents();
     void placeRightAnchored();
-    void fillSalespersonSelector();
     int px(int pixelsAt96Dpi) const;
 
     ConnectionSettings m_settings;
+    QWidget *m_dt1Calendar = nullptr;
+    QWidget *m_dt2Calendar = nullptr;
+    bool m_dt1CalendarOpen = false;
+    bool m_dt2CalendarOpen = false;
 };

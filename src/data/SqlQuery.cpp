@@ -216,7 +216,13 @@ void SqlQuery::open()
     close();
     ResultSet fetched;
     run(&fetched);
-    std::swap(m_result, fetched);
+    openRows(std::move(fetched));
+}
+
+void SqlQuery::openRows(ResultSet rows)
+{
+    close();
+    std::swap(m_result, rows);
     try {
         bindFields();
     } catch (...) {

@@ -63,6 +63,9 @@ public:
 
     // Running.
     void open();
+    // Opens on rows already at hand instead of running the statement (rows
+    // built by a benchmark or a test); fields are checked as by open().
+    void openRows(ResultSet rows);
     void close();
     void execSql();
     bool isActive() const { return m_active; }
