@@ -91,6 +91,7 @@ void tst_MainWindow::init()
     DB_TRY(db->exec("insert into cadfunc (codfunc, nome, recebecomissao) values"
                     " (4, 'Beatriz', 'S'), (5, 'bruna', 'S')"));
     boxes = std::make_unique<BoxCatcher>();
+    boxes->setClosesDialogs(true);
     openWindow();
 }
 

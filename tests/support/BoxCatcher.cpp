@@ -21,8 +21,17 @@ QStringList BoxCatcher::texts() const
 
 void BoxCatcher::poll()
 {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || box->property("caught").toBool())
+    QWidget *modal = QApplication::activeModalWidget();
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    if (!box) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (m_closesDialogs && dialog && dialog->isVisible()) {
+            m_closedDialogs << dialog->windowTitle();
+            dialog->reject();
+        }
+        return;
+    }
+    if (!box->isVisible() || box->property("caught").toBool())
         return;
     box->setProperty("caught", true);
     Box seen;

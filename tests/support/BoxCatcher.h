@@ -26,6 +26,11 @@ public:
 
     // The button to press in the next boxes; NoButton for the default one.
     void setAnswer(QMessageBox::StandardButton answer) { m_answer = answer; }
+    // Also close any other modal dialog (a preview, the edit dialog) as a
+    // user leaving it would, recording its title; for tests that only need
+    // the command to have run.
+    void setClosesDialogs(bool closes) { m_closesDialogs = closes; }
+    const QStringList &closedDialogs() const { return m_closedDialogs; }
     const QList<Box> &boxes() const { return m_boxes; }
     QStringList texts() const;
     void clear() { m_boxes.clear(); }
@@ -35,5 +40,7 @@ private:
 
     QTimer m_timer;
     QMessageBox::StandardButton m_answer = QMessageBox::NoButton;
+    bool m_closesDialogs = false;
+    QStringList m_closedDialogs;
     QList<Box> m_boxes;
 };
