@@ -75,9 +75,23 @@ public:
     void dt2CloseUp();
     void DBLookupComboBox1CloseUp();
     void ComboBox1Change();
+    void btnCorrigirClick();
+    void ConsertaPreco();
+    void btnZeraTabelaClick();
+    void cxGrid1DBTableView1DblClick();
+
+    // True while the correction runs and lets events through. Commands that
+    // replace or close the item result must not run then: the searches are
+    // absorbed by the run's final search, the others are refused with a beep.
+    bool operationRunning() const { return m_correcting; }
+    // Beeps and returns true while an operation runs; a command that
+    // replaces or closes the item result (the report, say) asks it first.
+    bool refuseWhileRunning();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // While a correction runs, closing stops it after the item in hand and then closes.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildControls();
@@ -87,4 +101,6 @@ private:
     int px(int pixelsAt96Dpi) const;
 
     ConnectionSettings m_settings;
+    bool m_correcting = false;
+    bool m_closeRequested = false;
 };
