@@ -4,9 +4,26 @@
 
 #include <algorithm>
 
+namespace {
+
+// Width of the black part inside a frame of the given inner width.
+int filledWidthOf(int insideWidth, int progress, int maximum)
+{
+    return maximum == 0 ? 0 : static_cast<int>(static_cast<qint64>(insideWidth) * progress / maximum);
+}
+
+int percentOf(int progress, int maximum)
+{
+    return maximum == 0 ? 0 : static_cast<int>(static_cast<qint64>(progress) * 100 / maximum);
+}
+
+} // namespace
+
 ProgressGauge::ProgressGauge(QWidget *parent)
     : QWidget(parent)
 {
+    // Every pixel is painted here; nothing beneath needs repainting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void ProgressGauge::setMaxValue(int maximum)
@@ -18,15 +35,19 @@ void ProgressGauge::setMaxValue(int maximum)
 
 void ProgressGauge::setProgress(int progress)
 {
+    const int before = m_progress;
     m_progress = std::clamp(progress, 0, m_maximum);
-    update();
+    // The correction sets the progress after every item: repaint only when
+    // the bar or the percentage shown changes.
+    const int inside = std::max(width() - 2, 0);
+    if (filledWidthOf(inside, before, m_maximum) != filledWidthOf(inside, m_progress, m_maximum)
+        || percentOf(before, m_maximum) != percentOf(m_progress, m_maximum))
+        update();
 }
 
 int ProgressGauge::percentDone() const
 {
-    if (m_maximum == 0)
-        return 0;
-    return static_cast<int>(static_cast<qint64>(m_progress) * 100 / m_maximum);
+    return percentOf(m_progress, m_maximum);
 }
 
 QString ProgressGauge::text() const
@@ -43,9 +64,7 @@ void ProgressGauge::paintEvent(QPaintEvent *)
     painter.setPen(Qt::black);
     painter.drawRect(frame);
 
-    const int filledWidth = m_maximum == 0
-        ? 0
-        : static_cast<int>(static_cast<qint64>(inside.width()) * m_progress / m_maximum);
+    const int filledWidth = filledWidthOf(inside.width(), m_progress, m_maximum);
     const QRect filled(inside.left(), inside.top(), filledWidth, inside.height());
     painter.fillRect(filled, Qt::black);
 
