@@ -23,8 +23,9 @@ QString tahoma()
     static const QString family = [] {
         const QString name = QStringLiteral("Tahoma");
         if (!QFontDatabase::families().contains(name)) {
+            // Its bold face draws thin and wide at small sizes; the regular
+            // one, emboldened, looks like the original.
             QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
-            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf"));
         }
         return name;
     }();
@@ -91,10 +92,14 @@ void TfrmEdicao::buildControls()
     QPalette navy = palette();
     navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
 
-    auto label = [this, &bold](const QString &text, int left, int top) {
+    // A little room above the text, so that accents on capitals (Ã) are not
+    // cut where a font's ascent is tight; the text stays where it was placed.
+    const int accentRoom = px(2);
+    auto label = [this, &bold, accentRoom](const QString &text, int left, int top) {
         auto *l = new QLabel(text, this);
         l->setFont(bold);
-        l->move(px(left), px(top));
+        l->setContentsMargins(0, accentRoom, 0, 0);
+        l->move(px(left), px(top) - accentRoom);
         l->adjustSize();
         return l;
     };
@@ -116,12 +121,13 @@ void TfrmEdicao::buildControls()
     btnCancelar = new GlowButton(QStringLiteral("CANCELAR"), ButtonPictures::cancel(), this);
     btnCancelar->setGeometry(px(133), px(85), px(119), px(46));
 
-    lblSemItem = new QLabel(QStringLiteral("Item não encontrado: nada a salvar."), this);
+    lblSemItem = new QLabel(QStringLiteral("Nenhum item para editar."), this);
     QPalette red = palette();
     red.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
     lblSemItem->setPalette(red);
     lblSemItem->setFont(bold);
-    lblSemItem->move(px(264), px(101));
+    lblSemItem->setContentsMargins(0, accentRoom, 0, 0);
+    lblSemItem->move(px(264), px(101) - accentRoom);
     lblSemItem->adjustSize();
     lblSemItem->hide();
 
