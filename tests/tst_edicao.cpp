@@ -54,6 +54,10 @@ void tst_Edicao::init()
 {
     window.reset();
     boxes.reset();
+    db.reset();
+    // Reading a typed text needs neither a database nor a window.
+    if (QTest::currentTestFunction() == QByteArrayView("parse"))
+        return;
     db = std::make_unique<TestDatabase>(QString::fromLatin1(QTest::currentTestFunction()));
     for (const char *name : { "data/items_fixture.sql", "data/prices_fixture.sql" }) {
         QFile fixture(QFINDTESTDATA(name));
