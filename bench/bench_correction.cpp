@@ -21,6 +21,8 @@ extern "C" {
 #include <QElapsedTimer>
 #include <QPushButton>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +32,7 @@ extern "C" {
 namespace {
 
 constexpr int Items = 5000;
-constexpr int Rounds = 5;
+constexpr int Rounds = 7;
 const QDate FirstDay(2026, 3, 1);
 const QDate LastDay(2026, 3, 31);
 
@@ -58,6 +60,15 @@ QByteArray benchData()
         .arg(Items / 5)
         .arg(Items)
         .toLatin1();
+}
+
+// This process's own CPU time (user + system), in ms: the client's share of the work.
+double cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double median(std::vector<double> v)
@@ -111,6 +122,7 @@ int main(int argc, char *argv[])
     MYSQL *mysql = mysql_init(nullptr);
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4"); // as the program's connection
     const QByteArray password = TestServer::instance().password();
     const QByteArray database = db.name().toLatin1();
     if (!mysql_real_connect(mysql, "127.0.0.1", "root", password.constData(), database.constData(),
@@ -133,29 +145,36 @@ int main(int argc, char *argv[])
     const double searchMs = searchTimer.nsecsElapsed() / 1e6;
 
     std::vector<double> cLoop, core, wholeWindow;
+    std::vector<double> cLoopCpu, coreCpu, wholeWindowCpu;
     auto timeC = [&] {
         QElapsedTimer timer;
+        const double cpu = cpuMs();
         timer.start();
         if (const unsigned error = correction_loop(mysql, items.data(), static_cast<int>(items.size()))) {
             std::fprintf(stderr, "C loop failed: %u\n", error);
             std::exit(1);
         }
         cLoop.push_back(timer.nsecsElapsed() / 1e6);
+        cLoopCpu.push_back(cpuMs() - cpu);
     };
     auto timeCore = [&] {
         QElapsedTimer timer;
+        const double cpu = cpuMs();
         timer.start();
         PriceCorrection correction(connection.get());
         correction.run(
             list, [] { return false; }, [](int) { QCoreApplication::processEvents(); },
             [] { return true; });
         core.push_back(timer.nsecsElapsed() / 1e6);
+        coreCpu.push_back(cpuMs() - cpu);
     };
     auto timeWindow = [&] {
         QElapsedTimer timer;
+        const double cpu = cpuMs();
         timer.start();
         window.btnCorrigir->click();
         wholeWindow.push_back(timer.nsecsElapsed() / 1e6);
+        wholeWindowCpu.push_back(cpuMs() - cpu);
     };
     // Each round in another order, so that no contender always follows the same one.
     const std::vector<std::function<void()>> contenders = { timeC, timeCore, timeWindow };
@@ -167,18 +186,31 @@ int main(int argc, char *argv[])
     }
     mysql_close(mysql);
 
-    const double c = median(cLoop);
-    const double k = median(core);
-    const double w = median(wholeWindow);
-    std::printf("median of %d rounds, %d items, 5 statements each\n", Rounds, Items);
-    std::printf("  C loop over Connector/C       %8.1f ms  %6.0f items/s\n", c, Items * 1000.0 / c);
-    std::printf("  PriceCorrection::run (core)   %8.1f ms  %6.0f items/s  %.2fx C\n", k,
-                Items * 1000.0 / k, k / c);
-    std::printf("  window \"Corrigir\" (whole)     %8.1f ms  %6.0f items/s  %.2fx C"
-                "  (includes the final search, %.1f ms)\n",
-                w, Items * 1000.0 / w, w / c, searchMs);
-    std::printf("  window walk without search    %8.1f ms  %.2fx C\n", w - searchMs, (w - searchMs) / c);
-    std::printf("target: at most 1.25x C  -> core %s, window walk %s\n", k / c <= 1.25 ? "met" : "MISSED",
-                (w - searchMs) / c <= 1.25 ? "met" : "MISSED");
+    // On a shared machine other work only ever adds time: the fastest run of
+    // each shows its own cost best. Ratios within a round (runs made moments
+    // apart) are given too.
+    std::vector<double> coreRatio, windowRatio;
+    for (int round = 0; round < Rounds; ++round) {
+        const size_t r = static_cast<size_t>(round);
+        coreRatio.push_back(core[r] / cLoop[r]);
+        windowRatio.push_back((wholeWindow[r] - searchMs) / cLoop[r]);
+    }
+    auto fastest = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
+    const double c = fastest(cLoop);
+    const double k = fastest(core);
+    const double w = fastest(wholeWindow) - searchMs;
+    std::printf("%d items, 5 statements each, %d rounds; fastest run, then median of ratios per round\n",
+                Items, Rounds);
+    std::printf("  C loop over Connector/C      %8.1f ms  %6.0f items/s\n", c, Items * 1000.0 / c);
+    std::printf("  PriceCorrection::run (core)  %8.1f ms  %6.0f items/s  %.2fx C  (%.2fx)\n", k,
+                Items * 1000.0 / k, k / c, median(coreRatio));
+    std::printf("  window \"Corrigir\", walk      %8.1f ms  %6.0f items/s  %.2fx C  (%.2fx)\n", w,
+                Items * 1000.0 / w, w / c, median(windowRatio));
+    std::printf("  window's final search        %8.1f ms\n", searchMs);
+    std::printf("client CPU per item (median): C loop %.1f us, core %.1f us, window %.1f us\n",
+                median(cLoopCpu) * 1000.0 / Items, median(coreCpu) * 1000.0 / Items,
+                median(wholeWindowCpu) * 1000.0 / Items);
+    std::printf("target: at most 1.25x C  -> core %s, window %s\n", k / c <= 1.25 ? "met" : "MISSED",
+                w / c <= 1.25 ? "met" : "MISSED");
     return 0;
 }
