@@ -33,6 +33,8 @@ private Q_SLOTS:
     void noItemToEdit_data();
     void noItemToEdit();
     void wideItemCode();
+    void storeFailures_data();
+    void storeFailures();
 
 private:
     // Opens the dialog on the list's current item (the double-click handler),
@@ -340,6 +342,48 @@ void tst_Edicao::wideItemCode()
     QCOMPARE(updated(), QList<qint64> { 4294967297LL });
     QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 1")), 4.50);
     QCOMPARE(window->qryListacoditem.asLargeInt(), 4294967297LL);
+}
+
+void tst_Edicao::storeFailures_data()
+{
+    QTest::addColumn<QByteArray>("meanwhile");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<double>("stored"); // -1: no row
+    QTest::newRow("item deleted: nothing inserted")
+        << QByteArray("delete from pedidoitens where coditem = 3")
+        << "Update failed. Found 0 records." << -1.0;
+    QTest::newRow("search fails after the store")
+        << QByteArray("rename table cadprod to cadprod_old") << "" << 8.0;
+}
+
+void tst_Edicao::storeFailures()
+{
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(QString, error);
+    QFETCH(double, stored);
+    QVERIFY(window->qryLista->locate(QStringLiteral("coditem"), 3));
+    bool stayedOpen = false;
+    QString shown;
+    withDialog([&](TfrmEdicao &dialog) {
+        DB_TRY(db->exec(meanwhile));
+        dialog.DBEdit1->selectAll();
+        QTest::keyClicks(dialog.DBEdit1, QStringLiteral("8"));
+        dialog.btnSalvar->click();
+        stayedOpen = dialog.isVisible();
+        shown = dialog.DBEdit1->text();
+    });
+    QVERIFY(stayedOpen);
+    QCOMPARE(shown, QStringLiteral("8,00"));
+    QCOMPARE(boxes->boxes().size(), 1);
+    if (!error.isEmpty())
+        QCOMPARE(boxes->texts().first(), error);
+    else
+        QVERIFY2(boxes->texts().first().contains(QStringLiteral("cadprod")),
+                 qPrintable(boxes->texts().first()));
+    const QString count = QStringLiteral("select count(*) from pedidoitens where coditem = 3");
+    QCOMPARE(db->value(count), stored < 0 ? 0.0 : 1.0);
+    if (stored >= 0)
+        QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 3")), stored);
 }
 
 QTEST_MAIN(tst_Edicao)
