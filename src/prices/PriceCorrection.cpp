@@ -70,14 +70,13 @@ Money PriceCorrection::surcharge(const QString &codForma)
     if (qPrazo->isEmpty())
         return PerAcresimo;
     const SqlField acrescimo = qPrazo->fieldByName(QStringLiteral("Acrescimo"));
+    // Null, or a text that is no number in the user's locale, counts as 0.
     double percent = 0.0;
-    if (acrescimo.isNullAt(0)) {
-        percent = 0.0;
-    } else if (acrescimo.dataType() == FieldType::String) {
+    if (acrescimo.dataType() == FieldType::String) {
         bool ok = false;
-        percent = QLocale().toDouble(acrescimo.stringAt(0).trimmed(), &ok);
-        if (!ok || !std::isfinite(percent))
-            percent = 0.0;
+        const double read = QLocale().toDouble(acrescimo.stringAt(0).trimmed(), &ok);
+        if (ok && std::isfinite(read))
+            percent = read;
     } else {
         percent = acrescimo.floatAt(0);
     }
