@@ -3,13 +3,13 @@
 // Connector/C sending the same statements per item. Prints figures; the
 // target is at most 1.25 times the C loop's time.
 
-#include "TestDatabase.h"
-#include "TestServer.h"
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
 #include "prices/PriceCorrection.h"
+#include "TestDatabase.h"
+#include "TestServer.h"
 
 extern "C" {
 #include "correction_loop.h"
@@ -41,22 +41,24 @@ const QDate LastDay(2026, 3, 31);
 QByteArray benchData()
 {
     return QStringLiteral(
-               "set session max_recursive_iterations = 100000;"
-               "insert into cadfunc values (1, 'Ana', 'S');"
-               "insert into cadcliente values (1, 'Cliente');"
-               "insert into cadtabprecos values (0, 'GERAL', 1), (1, 'VAREJO', 1);"
-               "insert into cadformapagamento values (1, 'A VISTA', 0), (2, '30 DIAS', 2.5);"
-               "insert into cadprod (codprod, descricao, punit)"
-               " with recursive n(i) as (select 1 union all select i + 1 from n where i < 200)"
-               " select i, concat('Produto ', i), 1 + i / 7 from n;"
-               "insert into tabprecositens (codtab, codprod, preco) select 1, codprod, punit * 0.9 from cadprod;"
-               "insert into pedido"
-               " with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-               " select i, '2026-03-01' + interval (i mod 28) day, 1, 1, 1 + i mod 2, 1, 'S', 'P', null from n;"
-               "insert into pedidoitens"
-               " with recursive n(i) as (select 1 union all select i + 1 from n where i < %2)"
-               " select i, 1 + (i - 1) div 5, 1 + i mod 200, 1, 1 + i mod 3, 10, 0 from n;"
-               "analyze table pedido, pedidoitens, cadprod, tabprecositens")
+        "set session max_recursive_iterations = 100000;"
+        "insert into cadfunc values (1, 'Ana', 'S');"
+        "insert into cadcliente values (1, 'Cliente');"
+        "insert into cadtabprecos values (0, 'GERAL', 1), (1, 'VAREJO', 1);"
+        "insert into cadformapagamento values (1, 'A VISTA', 0), (2, '30 DIAS', 2.5);"
+        "insert into cadprod (codprod, descricao, punit)"
+        " with recursive n(i) as (select 1 union all select i + 1 from n where i < 200)"
+        " select i, concat('Produto ', i), 1 + i / 7 from n;"
+        "insert into tabprecositens (codtab, codprod, preco) select 1, codprod, punit * 0.9 from "
+        "cadprod;"
+        "insert into pedido"
+        " with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+        " select i, '2026-03-01' + interval (i mod 28) day, 1, 1, 1 + i mod 2, 1, 'S', 'P', null "
+        "from n;"
+        "insert into pedidoitens"
+        " with recursive n(i) as (select 1 union all select i + 1 from n where i < %2)"
+        " select i, 1 + (i - 1) div 5, 1 + i mod 200, 1, 1 + i mod 3, 10, 0 from n;"
+        "analyze table pedido, pedidoitens, cadprod, tabprecositens")
         .arg(Items / 5)
         .arg(Items)
         .toLatin1();
@@ -88,7 +90,8 @@ std::vector<bench_item> itemsOf(SqlQuery &list)
     for (int row = 0; row < list.recordCount(); ++row) {
         bench_item &item = items[static_cast<size_t>(row)];
         item.coditem = coditem.largeIntAt(row);
-        std::snprintf(item.codforma, sizeof item.codforma, "%s", qPrintable(codForma.stringAt(row)));
+        std::snprintf(
+            item.codforma, sizeof item.codforma, "%s", qPrintable(codForma.stringAt(row)));
         std::snprintf(item.codtab, sizeof item.codtab, "%s", qPrintable(codtab.stringAt(row)));
         std::snprintf(item.codprod, sizeof item.codprod, "%s", qPrintable(codprod.stringAt(row)));
         const QDate day = dtpedido.dateAt(row);
@@ -115,7 +118,8 @@ int main(int argc, char *argv[])
     auto connection = TestServer::instance().connect(db.name());
     SqlQuery list(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(list);
-    ItemSearch::run(list, [] { return 1; }, FirstDay, LastDay, ItemSearch::AllOrders);
+    ItemSearch::run(
+        list, [] { return 1; }, FirstDay, LastDay, ItemSearch::AllOrders);
     const std::vector<bench_item> items = itemsOf(list);
     std::printf("items listed: %d\n", list.recordCount());
 
@@ -126,8 +130,7 @@ int main(int argc, char *argv[])
     const QByteArray password = TestServer::instance().password();
     const QByteArray database = db.name().toLatin1();
     if (!mysql_real_connect(mysql, "127.0.0.1", "root", password.constData(), database.constData(),
-                            static_cast<unsigned>(TestServer::instance().port()), nullptr,
-                            CLIENT_FOUND_ROWS)) {
+            static_cast<unsigned>(TestServer::instance().port()), nullptr, CLIENT_FOUND_ROWS)) {
         std::fprintf(stderr, "C loop cannot connect: %s\n", mysql_error(mysql));
         return 1;
     }
@@ -150,7 +153,8 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         const double cpu = cpuMs();
         timer.start();
-        if (const unsigned error = correction_loop(mysql, items.data(), static_cast<int>(items.size()))) {
+        if (const unsigned error
+            = correction_loop(mysql, items.data(), static_cast<int>(items.size()))) {
             std::fprintf(stderr, "C loop failed: %u\n", error);
             std::exit(1);
         }
@@ -195,22 +199,24 @@ int main(int argc, char *argv[])
         coreRatio.push_back(core[r] / cLoop[r]);
         windowRatio.push_back((wholeWindow[r] - searchMs) / cLoop[r]);
     }
-    auto fastest = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
+    auto fastest
+        = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
     const double c = fastest(cLoop);
     const double k = fastest(core);
     const double w = fastest(wholeWindow) - searchMs;
-    std::printf("%d items, 5 statements each, %d rounds; fastest run, then median of ratios per round\n",
-                Items, Rounds);
+    std::printf(
+        "%d items, 5 statements each, %d rounds; fastest run, then median of ratios per round\n",
+        Items, Rounds);
     std::printf("  C loop over Connector/C      %8.1f ms  %6.0f items/s\n", c, Items * 1000.0 / c);
     std::printf("  PriceCorrection::run (core)  %8.1f ms  %6.0f items/s  %.2fx C  (%.2fx)\n", k,
-                Items * 1000.0 / k, k / c, median(coreRatio));
+        Items * 1000.0 / k, k / c, median(coreRatio));
     std::printf("  window \"Corrigir\", walk      %8.1f ms  %6.0f items/s  %.2fx C  (%.2fx)\n", w,
-                Items * 1000.0 / w, w / c, median(windowRatio));
+        Items * 1000.0 / w, w / c, median(windowRatio));
     std::printf("  window's final search        %8.1f ms\n", searchMs);
     std::printf("client CPU per item (median): C loop %.1f us, core %.1f us, window %.1f us\n",
-                median(cLoopCpu) * 1000.0 / Items, median(coreCpu) * 1000.0 / Items,
-                median(wholeWindowCpu) * 1000.0 / Items);
-    std::printf("target: at most 1.25x C  -> core %s, window %s\n", k / c <= 1.25 ? "met" : "MISSED",
-                w / c <= 1.25 ? "met" : "MISSED");
+        median(cLoopCpu) * 1000.0 / Items, median(coreCpu) * 1000.0 / Items,
+        median(wholeWindowCpu) * 1000.0 / Items);
+    std::printf("target: at most 1.25x C  -> core %s, window %s\n",
+        k / c <= 1.25 ? "met" : "MISSED", w / c <= 1.25 ? "met" : "MISSED");
     return 0;
 }

@@ -1,5 +1,4 @@
 #include "BoxCatcher.h"
-#include "TestDatabase.h"
 #include "browse/uPrinc.h"
 #include "common/Error.h"
 #include "data/SqlQuery.h"
@@ -7,6 +6,7 @@
 #include "prices/ItemPriceEdit.h"
 #include "prices/PriceEdit.h"
 #include "prices/uEdicao.h"
+#include "TestDatabase.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -66,7 +66,8 @@ void tst_Edicao::init()
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         DB_TRY(db->exec(fixture.readAll()));
     }
-    DB_TRY(db->exec("update pedidoitens set ptabela = 1234.5 where coditem = 11; delete from upd_log"));
+    DB_TRY(db->exec(
+        "update pedidoitens set ptabela = 1234.5 where coditem = 11; delete from upd_log"));
     boxes = std::make_unique<BoxCatcher>();
     window = std::make_unique<TfrmSobrela>(db->settings());
     window->show();
@@ -134,7 +135,8 @@ void tst_Edicao::parse()
             message = error.message();
         }
         QCOMPARE(message,
-                 QStringLiteral("'%1' is not a valid floating point value for field 'ptabela'").arg(text));
+            QStringLiteral("'%1' is not a valid floating point value for field 'ptabela'")
+                .arg(text));
         return;
     }
     std::optional<double> parsed;
@@ -160,7 +162,8 @@ void tst_Edicao::flows_data()
     QTest::newRow("12,5 stores 12.5")
         << qint64(3) << true << "12,5" << false << "12,5" << none << QVariant(12.5) << 1 << "12,50";
     QTest::newRow("1E2 stores 100; a letter and the point are refused")
-        << qint64(3) << true << "1x.E2" << false << "1E2" << none << QVariant(100.0) << 1 << "100,00";
+        << qint64(3) << true << "1x.E2" << false << "1E2" << none << QVariant(100.0) << 1
+        << "100,00";
     QTest::newRow("empty stores null")
         << qint64(3) << true << "\b" << false << "" << none << QVariant() << 1 << "";
     QTest::newRow("unchanged sends nothing")
@@ -217,7 +220,8 @@ void tst_Edicao::flows()
     QCOMPARE(boxes->texts(), errors);
     QCOMPARE(stayedOpen, !errors.isEmpty());
     QCOMPARE(updated().size(), updates);
-    const QString read = QStringLiteral("select ptabela from pedidoitens where coditem = %1").arg(coditem);
+    const QString read
+        = QStringLiteral("select ptabela from pedidoitens where coditem = %1").arg(coditem);
     QCOMPARE(db->isNull(read), stored.isNull());
     if (!stored.isNull())
         QCOMPARE(db->value(read), stored.toDouble());
@@ -263,7 +267,7 @@ void tst_Edicao::lookKeysAndFocus()
         QTest::keyClick(dialog.DBEdit1, Qt::Key_Tab);
 
         QCOMPARE(boxes->texts(),
-                 QStringList { "'1,2,3' is not a valid floating point value for field 'ptabela'" });
+            QStringList { "'1,2,3' is not a valid floating point value for field 'ptabela'" });
         QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(dialog.DBEdit1));
         QCOMPARE(dialog.DBEdit1->text(), QStringLiteral("1,2,3"));
 
@@ -317,7 +321,7 @@ void tst_Edicao::noItemToEdit()
     });
     // A double click on the grid's empty area opens it too.
     QTest::mouseDClick(window->cxGrid1->viewport(), Qt::LeftButton, {},
-                       window->cxGrid1->viewport()->rect().bottomRight() - QPoint(5, 5));
+        window->cxGrid1->viewport()->rect().bottomRight() - QPoint(5, 5));
     QVERIFY(checked);
     QVERIFY(frmEdicao == nullptr);
     QVERIFY(boxes->boxes().isEmpty());
@@ -379,11 +383,12 @@ void tst_Edicao::storeFailures()
         QCOMPARE(boxes->texts().first(), error);
     else
         QVERIFY2(boxes->texts().first().contains(QStringLiteral("cadprod")),
-                 qPrintable(boxes->texts().first()));
+            qPrintable(boxes->texts().first()));
     const QString count = QStringLiteral("select count(*) from pedidoitens where coditem = 3");
     QCOMPARE(db->value(count), stored < 0 ? 0.0 : 1.0);
     if (stored >= 0)
-        QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 3")), stored);
+        QCOMPARE(
+            db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 3")), stored);
 }
 
 QTEST_MAIN(tst_Edicao)

@@ -1,10 +1,10 @@
-#include "TestDatabase.h"
-#include "TestServer.h"
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
 #include "data/DbError.h"
 #include "data/SqlQuery.h"
 #include "prices/PriceCorrection.h"
+#include "TestDatabase.h"
+#include "TestServer.h"
 
 #include <QFile>
 #include <QTest>
@@ -79,7 +79,8 @@ void tst_PriceCorrection::init()
 
 void tst_PriceCorrection::list(QDate first, QDate last)
 {
-    DB_TRY(ItemSearch::run(*items, [] { return 1; }, first, last, ItemSearch::AllOrders));
+    DB_TRY(ItemSearch::run(
+        *items, [] { return 1; }, first, last, ItemSearch::AllOrders));
 }
 
 QList<qint64> tst_PriceCorrection::listedCodes() const
@@ -109,7 +110,8 @@ QList<qint64> tst_PriceCorrection::updatedCodes()
 double tst_PriceCorrection::ptabela(qint64 coditem)
 {
     try {
-        return db->value(QStringLiteral("select ptabela from pedidoitens where coditem=%1").arg(coditem));
+        return db->value(
+            QStringLiteral("select ptabela from pedidoitens where coditem=%1").arg(coditem));
     } catch (const std::exception &error) {
         QTest::qFail(error.what(), __FILE__, __LINE__);
     }
@@ -136,28 +138,28 @@ void tst_PriceCorrection::newPrice()
     QFETCH(double, price);
     QFETCH(double, surcharge);
     QFETCH(double, expected);
-    QCOMPARE(exact(PriceCorrection::newPrice(price, Money::fromDouble(surcharge))), exact(expected));
+    QCOMPARE(
+        exact(PriceCorrection::newPrice(price, Money::fromDouble(surcharge))), exact(expected));
 }
 
 void tst_PriceCorrection::statementsAsSent()
 {
     QCOMPARE(PriceCorrection::surchargeStatement(),
-             (QStringList { "select Acrescimo from cadformapagamento", "where CodForma=:codForma" }));
+        (QStringList { "select Acrescimo from cadformapagamento", "where CodForma=:codForma" }));
     QCOMPARE(PriceCorrection::datedPriceStatement(),
-             (QStringList { "select IF(cadtabprecos.padrao<>0, variacaopreco.preco, cadprod.punit ) PRECO",
-                            "from variacaopreco, cadtabprecos, cadprod",
-                            "where cadtabprecos.codtab=:codtab", "and cadprod.codprod=:codprod",
-                            "AND variacaopreco.CodTab = cadtabprecos.CodTab",
-                            "and variacaopreco.codprod = cadprod.codprod",
-                            "and variacaopreco.dtpreco=:dtpreco" }));
+        (QStringList {
+            "select IF(cadtabprecos.padrao<>0, variacaopreco.preco, cadprod.punit ) PRECO",
+            "from variacaopreco, cadtabprecos, cadprod", "where cadtabprecos.codtab=:codtab",
+            "and cadprod.codprod=:codprod", "AND variacaopreco.CodTab = cadtabprecos.CodTab",
+            "and variacaopreco.codprod = cadprod.codprod", "and variacaopreco.dtpreco=:dtpreco" }));
     QCOMPARE(PriceCorrection::standingPriceStatement(),
-             (QStringList { "select IF(cadtabprecos.padrao<>0, tabprecositens.preco, cadprod.punit ) PRECO",
-                            " from tabprecositens, cadtabprecos, cadprod",
-                            " where cadtabprecos.codtab=:codtab", " and cadprod.codprod=:codprod",
-                            " AND tabprecositens.CodTab = cadtabprecos.CodTab",
-                            " and tabprecositens.codprod = cadprod.codprod" }));
+        (QStringList {
+            "select IF(cadtabprecos.padrao<>0, tabprecositens.preco, cadprod.punit ) PRECO",
+            " from tabprecositens, cadtabprecos, cadprod", " where cadtabprecos.codtab=:codtab",
+            " and cadprod.codprod=:codprod", " AND tabprecositens.CodTab = cadtabprecos.CodTab",
+            " and tabprecositens.codprod = cadprod.codprod" }));
     QCOMPARE(PriceCorrection::updateStatement(),
-             (QStringList { "update pedidoitens set ptabela=:ptabela", "where coditem=:cod" }));
+        (QStringList { "update pedidoitens set ptabela=:ptabela", "where coditem=:cod" }));
 }
 
 // Item 1: order 1000 of 2026-03-10, price table 1 (standing price 4.50 for
@@ -169,28 +171,29 @@ void tst_PriceCorrection::storedPrice_data()
     QTest::addColumn<qint64>("perAcresimo");
     QTest::newRow("standing price") << QByteArray() << 4.50 << qint64(0);
     QTest::newRow("table 0's dated price over the standing one")
-        << QByteArray("insert into variacaopreco values (0, 10, '2026-03-10', 4.80)") << 4.80 << qint64(0);
-    QTest::newRow("own dated price over table 0's")
-        << QByteArray("insert into variacaopreco values (0, 10, '2026-03-10', 4.80),"
-                      " (1, 10, '2026-03-10', 4.90)")
-        << 4.90 << qint64(0);
-    QTest::newRow("another day is never used")
-        << QByteArray("insert into variacaopreco values (1, 10, '2026-03-11', 9.99),"
-                      " (0, 10, '2026-03-09', 8.88)")
-        << 4.50 << qint64(0);
+        << QByteArray("insert into variacaopreco values (0, 10, '2026-03-10', 4.80)") << 4.80
+        << qint64(0);
+    QTest::newRow("own dated price over table 0's") << QByteArray(
+        "insert into variacaopreco values (0, 10, '2026-03-10', 4.80),"
+        " (1, 10, '2026-03-10', 4.90)") << 4.90 << qint64(0);
+    QTest::newRow("another day is never used") << QByteArray(
+        "insert into variacaopreco values (1, 10, '2026-03-11', 9.99),"
+        " (0, 10, '2026-03-09', 8.88)") << 4.50 << qint64(0);
     QTest::newRow("padrao 0: the product's punit plus the surcharge")
-        << QByteArray("update pedido set codtab = 2, codforma = 2 where numped = 1000")
-        << 5.12 << qint64(25000); // 5.00 x 1.025 = 5.125, half to even
+        << QByteArray("update pedido set codtab = 2, codforma = 2 where numped = 1000") << 5.12
+        << qint64(25000); // 5.00 x 1.025 = 5.125, half to even
     QTest::newRow("table 0 with padrao 0 dated: the product's punit")
         << QByteArray("update cadtabprecos set padrao = 0 where codtab = 0;"
                       "insert into variacaopreco values (0, 10, '2026-03-10', 1.00)")
         << 5.00 << qint64(0);
     QTest::newRow("padrao null counts as 0")
-        << QByteArray("update cadtabprecos set padrao = null where codtab = 1") << 5.00 << qint64(0);
+        << QByteArray("update cadtabprecos set padrao = null where codtab = 1") << 5.00
+        << qint64(0);
     QTest::newRow("price table without its row: no price")
         << QByteArray("delete from cadtabprecos where codtab = 1") << 0.0 << qint64(0);
     QTest::newRow("surcharge 2.5 %")
-        << QByteArray("update pedido set codforma = 2 where numped = 1000") << 4.61 << qint64(25000);
+        << QByteArray("update pedido set codforma = 2 where numped = 1000") << 4.61
+        << qint64(25000);
     QTest::newRow("null surcharge")
         << QByteArray("update cadformapagamento set acrescimo = null where codforma = 1") << 4.50
         << qint64(0);
@@ -228,7 +231,8 @@ void tst_PriceCorrection::whichItems_data()
     QTest::newRow("not ticked: every item")
         << false << QByteArray() << QList<qint64> { 1, 2, 3, 4, 10, 11, 12 };
     QTest::newRow("not ticked: an item listed twice is updated twice")
-        << false << QByteArray("insert into tabprecositens (codtab, codprod, preco) values (1, 10, 4.50)")
+        << false
+        << QByteArray("insert into tabprecositens (codtab, codprod, preco) values (1, 10, 4.50)")
         << QList<qint64> { 1, 1, 2, 3, 3, 4, 10, 11, 12, 12 };
 }
 
@@ -316,16 +320,18 @@ void tst_PriceCorrection::serverErrorAtKthItem()
     list();
     const QList<qint64> listed = listedCodes();
     const qint64 refused = listed[k - 1];
-    DB_TRY(db->exec(QStringLiteral("create trigger refuse_one before update on pedidoitens for each row"
-                                   " if new.coditem = %1 then"
-                                   " signal sqlstate '45000' set message_text = 'item recusado';"
-                                   " end if")
-                        .arg(refused)
-                        .toLatin1()));
+    DB_TRY(db->exec(
+        QStringLiteral("create trigger refuse_one before update on pedidoitens for each row"
+                       " if new.coditem = %1 then"
+                       " signal sqlstate '45000' set message_text = 'item recusado';"
+                       " end if")
+            .arg(refused)
+            .toLatin1()));
     PriceCorrection correction(connection.get());
     QString message;
     try {
-        correction.run(*items, [] { return false; }, [](int) {}, [] { return true; });
+        correction.run(
+            *items, [] { return false; }, [](int) {}, [] { return true; });
     } catch (const DbError &error) {
         message = error.message();
     }
@@ -341,7 +347,8 @@ void tst_PriceCorrection::wideItemCodeChangesNoOtherItem()
                     "insert into pedidoitens values (4294967297, 1000, 10, 1, 1, 5.00, 0)"));
     list();
     PriceCorrection correction(connection.get());
-    DB_TRY(correction.run(*items, [] { return true; }, [](int) {}, [] { return true; }));
+    DB_TRY(correction.run(
+        *items, [] { return true; }, [](int) {}, [] { return true; }));
     QCOMPARE(ptabela(4294967297LL), 4.50);
     QCOMPARE(ptabela(1), 0.01);
 }

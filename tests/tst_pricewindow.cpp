@@ -1,10 +1,10 @@
 #include "BoxCatcher.h"
-#include "TestDatabase.h"
-#include "TestServer.h"
 #include "browse/ProgressGauge.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
 #include "prices/uEdicao.h"
+#include "TestDatabase.h"
+#include "TestServer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,7 +59,8 @@ void tst_PriceWindow::initTestCase()
 
 std::unique_ptr<TestDatabase> tst_PriceWindow::freshDatabase(TestServer *server)
 {
-    auto db = std::make_unique<TestDatabase>(QString::fromLatin1(QTest::currentTestFunction()), server);
+    auto db
+        = std::make_unique<TestDatabase>(QString::fromLatin1(QTest::currentTestFunction()), server);
     for (const char *name : { "data/items_fixture.sql", "data/prices_fixture.sql" }) {
         QFile fixture(QFINDTESTDATA(name));
         if (!fixture.open(QIODevice::ReadOnly))
@@ -114,7 +115,7 @@ void tst_PriceWindow::correctionMovesTheGaugeAndSearchesAgain()
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
         samples << Sample { window.Gauge1->isVisibleTo(&window), window.Gauge1->maxValue(),
-                            window.Gauge1->progress(), window.qryLista->recNo() };
+            window.Gauge1->progress(), window.qryLista->recNo() };
     });
     watch.start(0);
     window.btnCorrigir->click();
@@ -164,7 +165,7 @@ void tst_PriceWindow::commandsDuringARunAreHeldBack()
         window.btnCorrigir->click();
         QTimer::singleShot(0, [&dialogOpened] { dialogOpened = frmEdicao != nullptr; });
         QTest::mouseDClick(window.cxGrid1->viewport(), Qt::LeftButton, {},
-                           window.cxGrid1->viewport()->rect().bottomRight() - QPoint(5, 5));
+            window.cxGrid1->viewport()->rect().bottomRight() - QPoint(5, 5));
         window.CheckBox1->setChecked(false); // stays live: every item from here on
     });
     window.btnCorrigir->click();
@@ -214,12 +215,13 @@ void tst_PriceWindow::serverErrorAtKthItem()
     window.CheckBox1->setChecked(false);
     const QList<qint64> before = listed(window);
     const int k = 3;
-    DB_TRY(db->exec(QStringLiteral("create trigger refuse_one before update on pedidoitens for each row"
-                                   " if new.coditem = %1 then"
-                                   " signal sqlstate '45000' set message_text = 'item recusado';"
-                                   " end if")
-                        .arg(before[k - 1])
-                        .toLatin1()));
+    DB_TRY(db->exec(
+        QStringLiteral("create trigger refuse_one before update on pedidoitens for each row"
+                       " if new.coditem = %1 then"
+                       " signal sqlstate '45000' set message_text = 'item recusado';"
+                       " end if")
+            .arg(before[k - 1])
+            .toLatin1()));
     window.btnCorrigir->click();
     QCOMPARE(boxes.texts(), QStringList { "item recusado." });
     QVERIFY(!window.Gauge1->isVisibleTo(&window));
@@ -228,8 +230,8 @@ void tst_PriceWindow::serverErrorAtKthItem()
     QVERIFY(window.qryLista->isActive());
     QVERIFY(window.qryLista->locate(QStringLiteral("coditem"), before[k - 1]));
     QCOMPARE(window.qryListaptabela.asFloat(),
-             db->value(QStringLiteral("select ptabela from pedidoitens where coditem = %1")
-                           .arg(before[k - 1])));
+        db->value(QStringLiteral("select ptabela from pedidoitens where coditem = %1")
+                      .arg(before[k - 1])));
 }
 
 void tst_PriceWindow::serverStoppedInTheMiddle()
@@ -287,10 +289,11 @@ void tst_PriceWindow::zeroingAsksFirst()
 
     const bool yes = answer == QMessageBox::Yes;
     QCOMPARE(db->value(QStringLiteral("select count(*) from pedidoitens where ptabela = 0")),
-             yes ? 10.0 : 1.0);
+        yes ? 10.0 : 1.0);
     QCOMPARE(replaced, yes ? 2 : 0);
     QVERIFY(window.qryLista->locate(QStringLiteral("coditem"), 1));
-    QCOMPARE(window.qryListaptabela.displayText(), yes ? QStringLiteral("0,00") : QStringLiteral("4,50"));
+    QCOMPARE(window.qryListaptabela.displayText(),
+        yes ? QStringLiteral("0,00") : QStringLiteral("4,50"));
 }
 
 void tst_PriceWindow::zeroingServerErrorSkipsTheSearch()
@@ -303,7 +306,7 @@ void tst_PriceWindow::zeroingServerErrorSkipsTheSearch()
     window.btnZeraTabela->click();
     QCOMPARE(boxes.boxes().size(), 2);
     QVERIFY2(boxes.texts().last().endsWith(QStringLiteral("pedido' doesn't exist.")),
-             qPrintable(boxes.texts().last()));
+        qPrintable(boxes.texts().last()));
     QCOMPARE(boxes.boxes().last().icon, QMessageBox::Critical);
     // A search would have failed too and closed the list.
     QVERIFY(window.qryLista->isActive());
@@ -320,7 +323,8 @@ void tst_PriceWindow::zeroingWithoutSalesperson()
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(boxes.boxes().first().title, QStringLiteral("Atenção"));
     QCOMPARE(boxes.boxes().first().icon, QMessageBox::Warning);
-    QCOMPARE(boxes.texts().first(), QStringLiteral("Nenhum vendedor na lista: nenhum preço foi zerado."));
+    QCOMPARE(boxes.texts().first(),
+        QStringLiteral("Nenhum vendedor na lista: nenhum preço foi zerado."));
     QCOMPARE(db->value(QStringLiteral("select count(*) from pedidoitens where ptabela = 0")), 1.0);
 }
 

@@ -1,7 +1,7 @@
-#include "TestDatabase.h"
-#include "TestServer.h"
 #include "data/SqlQuery.h"
 #include "prices/TableZeroing.h"
+#include "TestDatabase.h"
+#include "TestServer.h"
 
 #include <QFile>
 #include <QTest>
@@ -33,10 +33,9 @@ void tst_TableZeroing::init()
 void tst_TableZeroing::statementLines()
 {
     QCOMPARE(TableZeroing::statement(QDate(2026, 3, 1), QDate(2026, 12, 31)),
-             (QStringList { "update pedidoitens,pedido set pedidoitens.ptabela=0",
-                            "where pedido.numped=pedidoitens.numped",
-                            "and   pedido.dtpedido between 20260301", "and  20261231",
-                            "and pedido.codfunc=:cod" }));
+        (QStringList { "update pedidoitens,pedido set pedidoitens.ptabela=0",
+            "where pedido.numped=pedidoitens.numped", "and   pedido.dtpedido between 20260301",
+            "and  20261231", "and pedido.codfunc=:cod" }));
     QCOMPARE(TableZeroing::eightDigits(QDate(999, 1, 2)), QStringLiteral("09990102"));
     QVERIFY_THROWS_EXCEPTION(std::exception, TableZeroing::eightDigits(QDate()));
 }
@@ -71,7 +70,8 @@ void tst_TableZeroing::scope()
     DB_TRY(TableZeroing::run(qryR, first, last, salesperson));
 
     SqlQuery check(&db->admin(), QStringLiteral("check"));
-    check.setSql({ QStringLiteral("select coditem from pedidoitens where ptabela = 0 order by coditem") });
+    check.setSql(
+        { QStringLiteral("select coditem from pedidoitens where ptabela = 0 order by coditem") });
     DB_TRY(check.open());
     QList<qint64> found;
     for (int row = 0; row < check.recordCount(); ++row)
@@ -83,7 +83,7 @@ void tst_TableZeroing::scope()
     QCOMPARE(found, zeroed);
     // Items not zeroed keep their prices (item 2's null included).
     QCOMPARE(db->isNull(QStringLiteral("select ptabela from pedidoitens where coditem = 2")),
-             !zeroed.contains(2));
+        !zeroed.contains(2));
     QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 7")), 4.50);
 }
 

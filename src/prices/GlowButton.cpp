@@ -17,18 +17,18 @@ Colours coloursFor(GlowButton::Look look, const QPalette &palette)
     switch (look) {
     case GlowButton::Look::Hover:
         return { QColor(0xFF, 0xF4, 0xCC), QColor(0xFF, 0xD5, 0x6A), QColor(0xDB, 0xA5, 0x3A),
-                 palette.color(QPalette::Active, QPalette::ButtonText) };
+            palette.color(QPalette::Active, QPalette::ButtonText) };
     case GlowButton::Look::Pressed:
         return { QColor(0xF8, 0xB0, 0x48), QColor(0xFB, 0xDA, 0x8E), QColor(0xC2, 0x8A, 0x2E),
-                 palette.color(QPalette::Active, QPalette::ButtonText) };
+            palette.color(QPalette::Active, QPalette::ButtonText) };
     case GlowButton::Look::Disabled:
         return { QColor(0xF2, 0xF2, 0xF2), QColor(0xE4, 0xE4, 0xE4), QColor(0xC0, 0xC0, 0xC0),
-                 QColor(0x9A, 0x9A, 0x9A) };
+            QColor(0x9A, 0x9A, 0x9A) };
     case GlowButton::Look::Normal:
         break;
     }
     return { QColor(0xFB, 0xFC, 0xFE), QColor(0xD9, 0xE3, 0xF0), QColor(0x8D, 0xA2, 0xBD),
-             palette.color(QPalette::Active, QPalette::ButtonText) };
+        palette.color(QPalette::Active, QPalette::ButtonText) };
 }
 
 } // namespace
@@ -47,7 +47,7 @@ QSize GlowButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     return { iconSize().width() + metrics.horizontalAdvance(text()) + 28,
-             std::max(iconSize().height(), metrics.height()) + 16 };
+        std::max(iconSize().height(), metrics.height()) + 16 };
 }
 
 GlowButton::Look GlowButton::look() const
@@ -111,10 +111,10 @@ void GlowButton::paintEvent(QPaintEvent *)
     const int captionWidth = metrics.horizontalAdvance(text());
     const int total = picture.width() + gap + captionWidth;
     const int left = (width() - total) / 2;
-    const QRect pictureRect(left, (height() - picture.height()) / 2, picture.width(),
-                            picture.height());
+    const QRect pictureRect(
+        left, (height() - picture.height()) / 2, picture.width(), picture.height());
     icon().paint(&painter, pictureRect, Qt::AlignCenter,
-                 state == Look::Disabled ? QIcon::Disabled : QIcon::Normal);
+        state == Look::Disabled ? QIcon::Disabled : QIcon::Normal);
     const QRect captionRect(pictureRect.right() + 1 + gap, 0, captionWidth + 1, height());
     painter.setPen(c.text);
     painter.drawText(captionRect, Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -10,11 +10,12 @@
 
 ItemPriceEdit::ItemPriceEdit(SqlQuery &qryItem)
     : m_qryItem(qryItem)
-    , m_update(std::make_unique<SqlQuery>(qryItem.connection(), qryItem.name() + QStringLiteral("Update")))
+    , m_update(std::make_unique<SqlQuery>(
+          qryItem.connection(), qryItem.name() + QStringLiteral("Update")))
 {
     m_qryItem.setSql(readStatement());
-    m_ptabela = m_qryItem.addField(QStringLiteral("ptabela"), FieldType::Float,
-                                   DisplayFormat::Pattern::Amount);
+    m_ptabela = m_qryItem.addField(
+        QStringLiteral("ptabela"), FieldType::Float, DisplayFormat::Pattern::Amount);
     m_qryItem.addField(QStringLiteral("coditem"), FieldType::LargeInt);
     m_update->setSql(updateStatement());
 }
@@ -24,13 +25,13 @@ ItemPriceEdit::~ItemPriceEdit() = default;
 QStringList ItemPriceEdit::readStatement()
 {
     return { QStringLiteral("select ptabela,coditem from pedidoitens"),
-             QStringLiteral("where coditem=:cod") };
+        QStringLiteral("where coditem=:cod") };
 }
 
 QStringList ItemPriceEdit::updateStatement()
 {
     return { QStringLiteral("update pedidoitens set ptabela=:ptabela"),
-             QStringLiteral("where coditem=:cod") };
+        QStringLiteral("where coditem=:cod") };
 }
 
 void ItemPriceEdit::read(qint64 coditem)
@@ -94,8 +95,8 @@ std::optional<double> ItemPriceEdit::parse(const QString &text, const QLocale &l
     const QString point = QRegularExpression::escape(locale.decimalPoint());
     // Sign, digits with one decimal separator, optional exponent; blanks
     // around are allowed. A thousands separator is not a number character.
-    const QRegularExpression number(QStringLiteral("^\\s*[+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)([eE][+-]?[0-9]+)?\\s*$")
-                                        .arg(point));
+    const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)([eE][+-]?[0-9]+)?\\s*$").arg(point));
     auto refuse = [&text]() -> Error {
         return Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
                          .arg(text, QStringLiteral("ptabela")));
@@ -116,7 +117,8 @@ bool ItemPriceEdit::acceptsChar(QChar c, const QLocale &locale)
 {
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         return true;
-    if (c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('E') || c == QLatin1Char('e'))
+    if (c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('E')
+        || c == QLatin1Char('e'))
         return true;
     const QString point = locale.decimalPoint();
     return point.size() == 1 && c == point.front();

@@ -21,34 +21,36 @@ PriceCorrection::~PriceCorrection() = default;
 QStringList PriceCorrection::surchargeStatement()
 {
     return { QStringLiteral("select Acrescimo from cadformapagamento"),
-             QStringLiteral("where CodForma=:codForma") };
+        QStringLiteral("where CodForma=:codForma") };
 }
 
 QStringList PriceCorrection::datedPriceStatement()
 {
-    return { QStringLiteral("select IF(cadtabprecos.padrao<>0, variacaopreco.preco, cadprod.punit ) PRECO"),
-             QStringLiteral("from variacaopreco, cadtabprecos, cadprod"),
-             QStringLiteral("where cadtabprecos.codtab=:codtab"),
-             QStringLiteral("and cadprod.codprod=:codprod"),
-             QStringLiteral("AND variacaopreco.CodTab = cadtabprecos.CodTab"),
-             QStringLiteral("and variacaopreco.codprod = cadprod.codprod"),
-             QStringLiteral("and variacaopreco.dtpreco=:dtpreco") };
+    return { QStringLiteral(
+                 "select IF(cadtabprecos.padrao<>0, variacaopreco.preco, cadprod.punit ) PRECO"),
+        QStringLiteral("from variacaopreco, cadtabprecos, cadprod"),
+        QStringLiteral("where cadtabprecos.codtab=:codtab"),
+        QStringLiteral("and cadprod.codprod=:codprod"),
+        QStringLiteral("AND variacaopreco.CodTab = cadtabprecos.CodTab"),
+        QStringLiteral("and variacaopreco.codprod = cadprod.codprod"),
+        QStringLiteral("and variacaopreco.dtpreco=:dtpreco") };
 }
 
 QStringList PriceCorrection::standingPriceStatement()
 {
-    return { QStringLiteral("select IF(cadtabprecos.padrao<>0, tabprecositens.preco, cadprod.punit ) PRECO"),
-             QStringLiteral(" from tabprecositens, cadtabprecos, cadprod"),
-             QStringLiteral(" where cadtabprecos.codtab=:codtab"),
-             QStringLiteral(" and cadprod.codprod=:codprod"),
-             QStringLiteral(" AND tabprecositens.CodTab = cadtabprecos.CodTab"),
-             QStringLiteral(" and tabprecositens.codprod = cadprod.codprod") };
+    return { QStringLiteral(
+                 "select IF(cadtabprecos.padrao<>0, tabprecositens.preco, cadprod.punit ) PRECO"),
+        QStringLiteral(" from tabprecositens, cadtabprecos, cadprod"),
+        QStringLiteral(" where cadtabprecos.codtab=:codtab"),
+        QStringLiteral(" and cadprod.codprod=:codprod"),
+        QStringLiteral(" AND tabprecositens.CodTab = cadtabprecos.CodTab"),
+        QStringLiteral(" and tabprecositens.codprod = cadprod.codprod") };
 }
 
 QStringList PriceCorrection::updateStatement()
 {
     return { QStringLiteral("update pedidoitens set ptabela=:ptabela"),
-             QStringLiteral("where coditem=:cod") };
+        QStringLiteral("where coditem=:cod") };
 }
 
 double PriceCorrection::newPrice(double price, Money surcharge)
@@ -84,8 +86,8 @@ Money PriceCorrection::surcharge(const QString &codForma)
     return PerAcresimo;
 }
 
-bool PriceCorrection::lookUp(bool dated, const QString &codtab, const QString &codprod, QDate day,
-                             double *price)
+bool PriceCorrection::lookUp(
+    bool dated, const QString &codtab, const QString &codprod, QDate day, double *price)
 {
     static const QStringList datedLines = datedPriceStatement();
     static const QStringList standingLines = standingPriceStatement();
@@ -135,12 +137,11 @@ double PriceCorrection::correctRow(const SqlQuery &items, int row)
 }
 
 void PriceCorrection::run(SqlQuery &items, const std::function<bool()> &onlyZero,
-                          const std::function<void(int)> &progress,
-                          const std::function<bool()> &mayGoOn)
+    const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn)
 {
     bool replaced = false;
-    const QMetaObject::Connection watch = QObject::connect(
-        &items, &SqlQuery::rowsAboutToChange, [&replaced] { replaced = true; });
+    const QMetaObject::Connection watch
+        = QObject::connect(&items, &SqlQuery::rowsAboutToChange, [&replaced] { replaced = true; });
     const auto unwatch = qScopeGuard([&watch] { QObject::disconnect(watch); });
 
     const SqlField ptabela = items.fieldByName(QStringLiteral("ptabela"));

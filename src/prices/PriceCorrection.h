@@ -55,14 +55,14 @@ public:
     // while `progress` lets events run also stops it: the walk never reads
     // rows of another result.
     void run(SqlQuery &items, const std::function<bool()> &onlyZero,
-             const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn);
+        const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn);
 
     // The surcharge of the item in hand, in ten-thousandths of a percent point.
     Money PerAcresimo;
 
 private:
-    bool lookUp(bool dated, const QString &codtab, const QString &codprod, QDate day,
-                double *price);
+    bool lookUp(
+        bool dated, const QString &codtab, const QString &codprod, QDate day, double *price);
 
     std::unique_ptr<SqlQuery> qPrazo;
     std::unique_ptr<SqlQuery> qTab;

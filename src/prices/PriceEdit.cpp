@@ -7,8 +7,7 @@
 
 PriceEdit::PriceEdit(QWidget *parent)
     : QLineEdit(parent)
-{
-}
+{ }
 
 void PriceEdit::keyPressEvent(QKeyEvent *event)
 {

@@ -13,10 +13,9 @@ QString TableZeroing::eightDigits(QDate day)
 QStringList TableZeroing::statement(QDate firstDay, QDate lastDay)
 {
     return { QStringLiteral("update pedidoitens,pedido set pedidoitens.ptabela=0"),
-             QStringLiteral("where pedido.numped=pedidoitens.numped"),
-             QStringLiteral("and   pedido.dtpedido between ") + eightDigits(firstDay),
-             QStringLiteral("and  ") + eightDigits(lastDay),
-             QStringLiteral("and pedido.codfunc=:cod") };
+        QStringLiteral("where pedido.numped=pedidoitens.numped"),
+        QStringLiteral("and   pedido.dtpedido between ") + eightDigits(firstDay),
+        QStringLiteral("and  ") + eightDigits(lastDay), QStringLiteral("and pedido.codfunc=:cod") };
 }
 
 void TableZeroing::run(SqlQuery &qryR, QDate firstDay, QDate lastDay, qint32 salesperson)

@@ -1,11 +1,11 @@
 #include "uEdicao.h"
 
+#include "app/ErrorBox.h"
 #include "ButtonPictures.h"
+#include "data/SqlQuery.h"
 #include "GlowButton.h"
 #include "ItemPriceEdit.h"
 #include "PriceEdit.h"
-#include "app/ErrorBox.h"
-#include "data/SqlQuery.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -34,8 +34,8 @@ QString tahoma()
 
 } // namespace
 
-TfrmEdicao::TfrmEdicao(QWidget *owner, DbConnection *connection, SqlQuery *items,
-                       std::function<void()> search)
+TfrmEdicao::TfrmEdicao(
+    QWidget *owner, DbConnection *connection, SqlQuery *items, std::function<void()> search)
     : QDialog(owner)
     , m_items(items)
     , m_search(std::move(search))
@@ -50,9 +50,9 @@ TfrmEdicao::TfrmEdicao(QWidget *owner, DbConnection *connection, SqlQuery *items
     connect(m_items, &SqlQuery::currentRowChanged, this, &TfrmEdicao::showItemRow);
     connect(m_items, &SqlQuery::activeChanged, this, &TfrmEdicao::showItemRow);
     connect(btnSalvar, &GlowButton::clicked, this,
-            [this] { ErrorBox::guard(this, [this] { btnSalvarClick(); }); });
+        [this] { ErrorBox::guard(this, [this] { btnSalvarClick(); }); });
     connect(btnCancelar, &GlowButton::clicked, this,
-            [this] { ErrorBox::guard(this, [this] { btnCancelarClick(); }); });
+        [this] { ErrorBox::guard(this, [this] { btnCancelarClick(); }); });
     connect(DBEdit1, &PriceEdit::exited, this, &TfrmEdicao::DBEdit1Exit);
 
     // The dialog opens even when the item cannot be read.
@@ -80,7 +80,7 @@ void TfrmEdicao::buildControls()
     setWindowTitle(QStringLiteral("EDIÇÃO DE PRODUTO"));
     // A fixed border with the caption only: no system menu, no title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+        | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
     QFont base(tahoma());
     base.setPixelSize(px(11));

@@ -29,8 +29,8 @@ public:
     // `items` is the main window's item result set, whose current row is the
     // item edited; `search` runs the main window's item search and throws
     // what it fails with.
-    TfrmEdicao(QWidget *owner, DbConnection *connection, SqlQuery *items,
-               std::function<void()> search);
+    TfrmEdicao(
+        QWidget *owner, DbConnection *connection, SqlQuery *items, std::function<void()> search);
     ~TfrmEdicao() override;
 
     SqlQuery *qryItem = nullptr;
