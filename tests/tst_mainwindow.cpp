@@ -294,7 +294,8 @@ void tst_MainWindow::escapeClicksCorrigir()
     QSignalSpy corrigir(w->btnCorrigir, &QPushButton::clicked);
     key(Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(corrigir.count(), clicks);
-    QCOMPARE(searches(), 0);
+    // The correction ends with its own search; Esc starts none besides.
+    QCOMPARE(searches(), clicks);
 }
 
 void tst_MainWindow::escapeWithAListOpenOnlyClosesIt_data()
@@ -365,8 +366,14 @@ void tst_MainWindow::enterOrSpaceClicksAFocusedButton()
     QVERIFY(target);
     target->setFocus();
     QSignalSpy clicked(target, &QPushButton::clicked);
+    boxes->setAnswer(QMessageBox::No);
     this->key(Qt::Key(key));
     QCOMPARE(clicked.count(), 1);
+    // The zeroing asks first; answered No, it changes nothing.
+    if (target == w->btnZeraTabela) {
+        QCOMPARE(boxes->texts(), QStringList { QStringLiteral("Zerar os preços?") });
+        boxes->clear();
+    }
 }
 
 void tst_MainWindow::salespersonListModel()

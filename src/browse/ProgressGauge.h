@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 // A horizontal progress bar, black on white in a thin frame, with the whole
@@ -22,6 +24,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void repaintSoon();
+
     int m_maximum = 100;
     int m_progress = 0;
+    QElapsedTimer m_lastPaint;
+    QTimer m_nextPaint;
 };

@@ -12,6 +12,9 @@
 #include "grid/DataGrid.h"
 #include "grid/GridTableView.h"
 #include "money/DisplayFormat.h"
+#include "prices/PriceCorrection.h"
+#include "prices/TableZeroing.h"
+#include "prices/uEdicao.h"
 #include "report/MarginReport.h"
 #include "report/ReportDialogs.h"
 #include "report/TRDprint.h"
@@ -19,13 +22,18 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <exception>
 
 TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
     : QWidget(parent)
@@ -305,6 +313,9 @@ int TfrmSobrela::invoicingFilter() const
 
 void TfrmSobrela::btnPesquisaClick()
 {
+    // A correction under way walks the item result; its own final search stands for this one.
+    if (m_correcting)
+        return;
     const ItemSearch::Totals totals = ItemSearch::run(
         *qryLista, [this] { return ItemSearch::salespersonCode(*qryVendedor); }, dt1->date(),
         dt2->date(), invoicingFilter());
@@ -333,20 +344,103 @@ void TfrmSobrela::ComboBox1Change()
     btnPesquisa->click();
 }
 
+bool TfrmSobrela::refuseWhileRunning()
+{
+    if (!m_correcting)
+        return false;
+    QApplication::beep();
+    return true;
+}
+
+void TfrmSobrela::closeEvent(QCloseEvent *event)
+{
+    if (m_correcting) {
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void TfrmSobrela::btnCorrigirClick()
 {
+    ConsertaPreco();
+}
+
+void TfrmSobrela::ConsertaPreco()
+{
+    if (refuseWhileRunning())
+        return;
+    Gauge1->setMaxValue(qryLista->recordCount());
+    Gauge1->setProgress(0);
+    Gauge1->setVisible(true);
+    m_correcting = true;
+    m_closeRequested = false;
+    std::exception_ptr failure;
+    try {
+        PriceCorrection correction(&UniConnection1);
+        correction.run(
+            *qryLista, [this] { return CheckBox1->isChecked(); },
+            [this](int row) {
+                Gauge1->setProgress(row);
+                QCoreApplication::processEvents();
+            },
+            [this] { return !m_closeRequested; });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The statements are released; from here on commands run as usual.
+    m_correcting = false;
+    if (m_closeRequested) {
+        Gauge1->setVisible(false);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    // Called directly rather than clicked, so that its failure is the one
+    // shown and the gauge stays up.
+    btnPesquisaClick();
+    Gauge1->setVisible(false);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TfrmSobrela::btnZeraTabelaClick()
 {
+    if (refuseWhileRunning())
+        return;
+    if (qryVendedor->isActive() && qryVendedor->isEmpty()) {
+        QMessageBox none(QMessageBox::Warning, QStringLiteral("Atenção"),
+                         QStringLiteral("Nenhum vendedor na lista: nenhum preço foi zerado."),
+                         QMessageBox::Ok, this);
+        none.exec();
+        return;
+    }
+    QMessageBox confirm(QMessageBox::Question, QStringLiteral("Atenção"),
+                        QStringLiteral("Zerar os preços?"), QMessageBox::Yes | QMessageBox::No,
+                        this);
+    confirm.setDefaultButton(QMessageBox::Yes);
+    if (confirm.exec() != QMessageBox::Yes)
+        return;
+    const QDate firstDay = dt1->date();
+    const QDate lastDay = dt2->date();
+    TableZeroing::run(*qryR, firstDay, lastDay, ItemSearch::salespersonCode(*qryVendedor));
+    btnPesquisa->click();
 }
 
 void TfrmSobrela::cxGrid1DBTableView1DblClick()
 {
+    if (refuseWhileRunning())
+        return;
+    // frmEdicao refers to the dialog from its creation until it is freed.
+    const std::unique_ptr<TfrmEdicao> dialog = std::make_unique<TfrmEdicao>(
+        this, &UniConnection1, qryLista, [this] { btnPesquisaClick(); });
+    dialog->exec();
 }
 
 void TfrmSobrela::btnImprimirClick()
 {
+    if (refuseWhileRunning())
+        return;
     // The search's own handler, not a click through the error box: a failed
     // search must end the print operation before any report is opened.
     btnPesquisaClick();

@@ -94,13 +94,24 @@ public:
     void DBLookupComboBox1CloseUp();
     void ComboBox1Change();
     void btnCorrigirClick();
+    void ConsertaPreco();
     void btnZeraTabelaClick();
     void btnImprimirClick();
     void cxGrid1DBTableView1DblClick();
     void RDprint1NewPage(int Pagina);
 
+    // True while the correction runs and lets events through. Commands that
+    // replace or close the item result must not run then: the searches are
+    // absorbed by the run's final search, the others are refused with a beep.
+    bool operationRunning() const { return m_correcting; }
+    // Beeps and returns true while an operation runs; a command that
+    // replaces or closes the item result (the report, say) asks it first.
+    bool refuseWhileRunning();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // While a correction runs, closing stops it after the item in hand and then closes.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildControls();
@@ -113,4 +124,6 @@ private:
     QWidget *m_dt2Calendar = nullptr;
     bool m_dt1CalendarOpen = false;
     bool m_dt2CalendarOpen = false;
+    bool m_correcting = false;
+    bool m_closeRequested = false;
 };
