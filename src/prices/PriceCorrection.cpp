@@ -66,7 +66,12 @@ double PriceCorrection::newPrice(double price, Money surcharge)
 
 Money PriceCorrection::surcharge(const QString &codForma)
 {
-    qPrazo->paramByName(QStringLiteral("codForma")).setText(codForma);
+    // An order without a payment form has no surcharge. Sent as empty text,
+    // the server would take it for form 0 and find that form's surcharge.
+    if (codForma.isNull())
+        qPrazo->paramByName(QStringLiteral("codForma")).setNull();
+    else
+        qPrazo->paramByName(QStringLiteral("codForma")).setText(codForma);
     qPrazo->open();
     PerAcresimo = Money();
     if (qPrazo->isEmpty())

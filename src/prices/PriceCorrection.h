@@ -38,7 +38,8 @@ public:
     static double newPrice(double price, Money surcharge);
 
     // The payment form's surcharge (percent) as PerAcresimo; 0 when the form
-    // has no row, its surcharge is null or is no number.
+    // has no row, its surcharge is null or is no number, and for a null code
+    // (an order without a payment form).
     Money surcharge(const QString &codForma);
     // The price in three levels: the table's dated price of that day, then
     // table 0's dated price of that day, then the table's standing price;
