@@ -18,7 +18,9 @@ class ReportSettings;
 // the settings' Mapeamento (the settings' Impressora when the system has no
 // default); the first Abrir also takes the preview option from the settings.
 // Every Abrir sets the copies back to the settings' count and the pages back
-// to all. What the user picks in the print setup dialog stays until changed.
+// to all (range, list and odd/even); collation and reverse order, like the
+// printer, are the user's habit and stay. What the user picks in the print
+// setup dialog stays until changed.
 class PrintSetup
 {
 public:
