@@ -1,9 +1,11 @@
 #include "BoxCatcher.h"
+#include "ModalCatcher.h"
 #include "support/ReportRecorder.h"
 #include "TestDatabase.h"
 
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
+#include "report/PrintSetupDialog.h"
 #include "report/ReportDialogs.h"
 #include "report/ReportFile.h"
 #include "report/ReportPreview.h"
@@ -45,29 +47,6 @@ private:
 };
 
 namespace {
-
-// Hands every modal widget that appears (once) to a handler, from a timer,
-// as a user would meet it; the handler says whether it took it.
-class ModalCatcher : public QObject
-{
-public:
-    explicit ModalCatcher(std::function<bool(QWidget *)> handler)
-        : m_handler(std::move(handler))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || w->property("handled").toBool())
-                return;
-            if (m_handler(w))
-                w->setProperty("handled", true);
-        });
-        m_timer.start(10);
-    }
-
-private:
-    std::function<bool(QWidget *)> m_handler;
-    QTimer m_timer;
-};
 
 // A report of `count` pages: a page line with the count token on each, and
 // the word "ÓLEO" on pages 3 and 5.
@@ -387,6 +366,13 @@ void tst_ReportPreview::emailRaisesTheEnginesSignal()
             preview->reject();
         }
         return preview != nullptr;
+    });
+    // The print button opens the print setup; cancelling it prints nothing.
+    ModalCatcher setups([](QWidget *w) {
+        auto *setup = qobject_cast<PrintSetupDialog *>(w);
+        if (setup)
+            setup->reject();
+        return setup != nullptr;
     });
     QVERIFY(engine.Fechar());
     QCOMPARE(mail.count(), 1);

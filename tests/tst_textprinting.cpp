@@ -2,10 +2,10 @@
 #include "common/Error.h"
 #include "report/EscpWriter.h"
 #include "report/ImpressoraPersonalizada.h"
-#include "report/PageSelection.h"
-#include "report/PageTokens.h"
 #include "report/RawPrintQueue.h"
 #include "report/ReportPages.h"
+#include "report/ReportSettings.h"
+#include "report/TextPrint.h"
 
 #include <QFile>
 #include <QTest>
@@ -26,7 +26,8 @@ private Q_SLOTS:
 
 private:
     static ReportPages smallReport();
-    static QByteArray stream(const QString &model, const QList<int> &order);
+    static QByteArray stream(PrinterFamily family, const QList<int> &order,
+        const ReportSettings &printing = ReportSettings());
 };
 
 void tst_TextPrinting::initTestCase()
@@ -55,30 +56,28 @@ ReportPages tst_TextPrinting::smallReport()
     return pages;
 }
 
-QByteArray tst_TextPrinting::stream(const QString &model, const QList<int> &order)
+// The job as the print path makes it for a printer of the family.
+QByteArray tst_TextPrinting::stream(
+    PrinterFamily family, const QList<int> &order, const ReportSettings &printing)
 {
-    const ReportPages pages = smallReport();
-    const EscpSequences sequences = model == QLatin1String("custom")
-        ? EscpSequences::custom(ImpressoraPersonalizada(), 8)
-        : EscpSequences::epson(88, 8);
-    const EscpWriter writer(sequences, CodePage850::Accents::Keep);
-    const PageTokens tokens(pages.lastPage(), QStringLiteral("Relatório"));
-    return writer.job(pages, order, tokens);
+    return TextPrint::job(smallReport(), printing, family, order);
 }
 
 void tst_TextPrinting::goldenStreams_data()
 {
-    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("family");
     QTest::addColumn<QString>("reference");
-    QTest::newRow("Epson") << "epson" << "data/escp_epson.prn";
-    QTest::newRow("custom model") << "custom" << "data/escp_custom.prn";
+    QTest::newRow("Epson") << int(PrinterFamily::Epson) << "data/escp_epson.prn";
+    QTest::newRow("custom model") << int(PrinterFamily::Custom) << "data/escp_custom.prn";
+    // Rima printers take ESC/P as they emulate Epson's.
+    QTest::newRow("Rima") << int(PrinterFamily::Rima) << "data/escp_epson.prn";
 }
 
 void tst_TextPrinting::goldenStreams()
 {
-    QFETCH(QString, model);
+    QFETCH(int, family);
     QFETCH(QString, reference);
-    const QByteArray bytes = stream(model, { 1, 2 });
+    const QByteArray bytes = stream(PrinterFamily(family), { 1, 2 });
     const QString path = QStringLiteral(SOBRELA_TEST_DATA_DIR "/") + reference;
     if (qEnvironmentVariableIsSet("SOBRELA_REGENERATE_REFERENCES")) {
         QFile out(path);
@@ -93,7 +92,7 @@ void tst_TextPrinting::goldenStreams()
 
 void tst_TextPrinting::positionsAndStyles()
 {
-    const QByteArray epson = stream(QStringLiteral("epson"), { 1 });
+    const QByteArray epson = stream(PrinterFamily::Epson, { 1 });
     // Start of job: reset, 1/8 inch line spacing, 88 lines a page; end: reset.
     QVERIFY(epson.startsWith(QByteArray("\x1b@\x1b" "0\x1b" "C\x58", 7)));
     QVERIFY(epson.endsWith(QByteArray("\r\x0c\x1b@", 4)));
@@ -109,9 +108,9 @@ void tst_TextPrinting::positionsAndStyles()
     QCOMPARE(EscpWriter::horizontalPosition(96), QByteArray("\x1b$\xdb\x01", 4));
 
     // Without accents, on request.
-    const ReportPages pages = smallReport();
-    const EscpWriter plain(EscpSequences::epson(88, 8), CodePage850::Accents::Strip);
-    QVERIFY(plain.page(pages, 1, PageTokens(2, QString())).contains("RELACAO DE \"SOBRELA\""));
+    ReportSettings semAcento;
+    semAcento.Acentuacao = ReportSettings::Acentos::SemAcento;
+    QVERIFY(stream(PrinterFamily::Epson, { 1 }, semAcento).contains("RELACAO DE \"SOBRELA\""));
 }
 
 void tst_TextPrinting::malformedCustomSequenceIsRefused()
@@ -131,7 +130,7 @@ void tst_TextPrinting::malformedCustomSequenceIsRefused()
 void tst_TextPrinting::streamArrivesThroughAQueue()
 {
     TestPrintQueue queue;
-    const QByteArray bytes = stream(QStringLiteral("epson"), { 1, 2 });
+    const QByteArray bytes = stream(PrinterFamily::Epson, { 1, 2 });
     try {
         RawPrintQueue::print(queue.name(), QStringLiteral("Relatório"), bytes);
     } catch (const Error &e) {

@@ -6,8 +6,11 @@
 #include "report/MarginReport.h"
 #include "report/PageTokens.h"
 #include "report/PdfExport.h"
+#include "report/PrinterMapping.h"
 #include "report/ReportPages.h"
 #include "report/ReportPresenter.h"
+#include "report/ReportPrinter.h"
+#include "report/TextPrint.h"
 #include "report/TRDprint.h"
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
@@ -26,7 +29,8 @@
 namespace {
 
 const char *const HelpText = R"(Usage: sobrela-cli search [options]
-       sobrela-cli report [options] [--pdf FILE] [--entradas FILE]
+       sobrela-cli report [options] [--pdf FILE] [--entradas FILE] [--escp FILE]
+                          [--imprimir PRINTER]
 
 search runs the item search of Sobrela without a window and prints its result as
 tab-separated text: a header line with the 17 column names, one line per item
@@ -43,7 +47,12 @@ in the program, and writes it without a window:
                        its page tokens replaced (a backslash, tab, line
                        feed and carriage return written as \\, \t, \n, \r);
                        "-" for standard output
-With neither option the list of texts goes to standard output.
+  --escp FILE          the report as the byte stream of a printer of the
+                       Epson family (ESC/P, code page 850), exactly what is
+                       sent to such a printer; "-" for standard output
+  --imprimir PRINTER   prints the report on that system printer, as text or
+                       graphics by the printer family its name gives
+With none of these options the list of texts goes to standard output.
 
 The connection settings are read as the program reads them: porta.txt,
 sys.txt and sobrela.cnf beside this executable, else in the fixed folder %1.
@@ -69,6 +78,14 @@ struct Options
     int filter = ItemSearch::AllOrders;
     QString pdfFile; // report only
     QString entriesFile;
+    QString escpFile;
+    QString printer;
+
+    bool writesSomething() const
+    {
+        return !pdfFile.isEmpty() || !entriesFile.isEmpty() || !escpFile.isEmpty()
+            || !printer.isEmpty();
+    }
 };
 
 class UsageError
@@ -125,6 +142,12 @@ Options parseOptions(const QStringList &args, bool report)
             options.pdfFile = value();
         } else if (report && arg == QLatin1String("--entradas")) {
             options.entriesFile = value();
+        } else if (report && arg == QLatin1String("--escp")) {
+            options.escpFile = value();
+        } else if (report && arg == QLatin1String("--imprimir")) {
+            options.printer = value();
+            if (options.printer.isEmpty())
+                throw UsageError(QStringLiteral("missing printer name for --imprimir"));
         } else {
             throw UsageError(QStringLiteral("unknown option: %1").arg(arg));
         }
@@ -192,26 +215,49 @@ public:
         QTextStream(stderr) << "sobrela-cli: " << message << '\n';
     }
 
-    void showReport(TRDprint &, std::shared_ptr<ReportPages> pages) override
+    void showReport(TRDprint &engine, std::shared_ptr<ReportPages> pages) override
     {
         if (!m_options.pdfFile.isEmpty())
             PdfExport::write(*pages, m_options.pdfFile);
-        if (!m_options.entriesFile.isEmpty() || m_options.pdfFile.isEmpty())
+        if (!m_options.entriesFile.isEmpty() || !m_options.writesSomething())
             writeEntries(*pages, m_options.entriesFile.isEmpty() ? QStringLiteral("-")
                                                                  : m_options.entriesFile);
+        QList<int> allPages;
+        for (int page = 1; page <= std::max(pages->lastPage(), 1); ++page)
+            allPages << page;
+        if (!m_options.escpFile.isEmpty())
+            writeBytes(TextPrint::job(*pages, engine.settings, PrinterFamily::Epson, allPages),
+                m_options.escpFile);
+        if (!m_options.printer.isEmpty())
+            ReportPrinter::print(*pages, engine.settings, m_options.printer,
+                PrinterMapping::familyOf(m_options.printer, engine.settings.Mapeamento), allPages);
     }
 
 private:
-    static void writeEntries(const ReportPages &pages, const QString &fileName)
+    static void openOutput(QFile &file, const QString &fileName)
     {
-        const PageTokens tokens(pages.lastPage(), pages.settings().TitulodoRelatorio);
-        QFile file;
         const bool opened = fileName == QLatin1String("-")
             ? file.open(stdout, QIODevice::WriteOnly)
             : (file.setFileName(fileName), file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         if (!opened)
             throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                             .arg(fileName, file.errorString()));
+    }
+
+    static void writeBytes(const QByteArray &bytes, const QString &fileName)
+    {
+        QFile file;
+        openOutput(file, fileName);
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                            .arg(fileName, file.errorString()));
+    }
+
+    static void writeEntries(const ReportPages &pages, const QString &fileName)
+    {
+        const PageTokens tokens(pages.lastPage(), pages.settings().TitulodoRelatorio);
+        QFile file;
+        openOutput(file, fileName);
         EntryListWriter::write(pages, tokens, file);
     }
 

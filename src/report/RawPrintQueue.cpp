@@ -43,8 +43,11 @@ QString RawPrintQueue::defaultPrinter()
     return name;
 }
 
-void RawPrintQueue::print(const QString &printer, const QString &title, const QByteArray &data)
+void RawPrintQueue::check(const QString &printer)
 {
+    // An empty name would name the default destination.
+    if (printer.isEmpty())
+        throw Error(QStringLiteral("Nenhuma impressora foi escolhida."));
     const QByteArray name = printer.toUtf8();
     cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (!dest)
@@ -59,7 +62,12 @@ void RawPrintQueue::print(const QString &printer, const QString &title, const QB
         throw Error(QStringLiteral("A impressora \"%1\" está %2. Nada foi impresso.")
                         .arg(printer, stopped ? QStringLiteral("parada")
                                               : QStringLiteral("recusando trabalhos")));
+}
 
+void RawPrintQueue::print(const QString &printer, const QString &title, const QByteArray &data)
+{
+    check(printer);
+    const QByteArray name = printer.toUtf8();
     const QByteArray jobTitle = title.toUtf8();
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), 0,
                                   nullptr);
@@ -107,6 +115,18 @@ QString RawPrintQueue::defaultPrinter()
     if (!size || !GetDefaultPrinterW(name.data(), &size))
         return QString();
     return QString::fromWCharArray(name.c_str());
+}
+
+void RawPrintQueue::check(const QString &printer)
+{
+    // An empty name would name the default destination.
+    if (printer.isEmpty())
+        throw Error(QStringLiteral("Nenhuma impressora foi escolhida."));
+    HANDLE handle = nullptr;
+    std::wstring name = printer.toStdWString();
+    if (!OpenPrinterW(name.data(), &handle, nullptr))
+        throw Error(QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(printer));
+    ClosePrinter(handle);
 }
 
 void RawPrintQueue::print(const QString &printer, const QString &title, const QByteArray &data)

@@ -14,5 +14,7 @@ class RawPrintQueue
 public:
     static QStringList printers();
     static QString defaultPrinter();
+    // Throws when the printer is missing, stopped or refusing jobs.
+    static void check(const QString &printer);
     static void print(const QString &printer, const QString &title, const QByteArray &data);
 };

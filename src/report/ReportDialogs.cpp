@@ -1,8 +1,13 @@
 #include "ReportDialogs.h"
 
 #include "app/ErrorBox.h"
+#include "common/Error.h"
+#include "PrintProgressDialog.h"
+#include "PrintSetupDialog.h"
+#include "RawPrintQueue.h"
 #include "ReportPages.h"
 #include "ReportPreview.h"
+#include "ReportPrinter.h"
 #include "TRDprint.h"
 
 ReportDialogs::ReportDialogs(QWidget *parent)
@@ -23,4 +28,39 @@ void ReportDialogs::showReport(TRDprint &engine, std::shared_ptr<ReportPages> pa
     preview.exec();
 }
 
-void ReportDialogs::print(TRDprint &, ReportPreview &) { }
+void ReportDialogs::printReport(TRDprint &engine, std::shared_ptr<ReportPages> pages)
+{
+    if (!printPages(engine, *pages, m_parent))
+        showReport(engine, std::move(pages));
+}
+
+void ReportDialogs::print(TRDprint &engine, ReportPreview &preview)
+{
+    PrintSetup &setup = engine.printSetup;
+    setup.pages.currentPage = preview.currentPage();
+    if (engine.settings.OpcoesPreview.MostrarSETUP) {
+        PrintSetupDialog dialog(
+            setup, RawPrintQueue::printers(), preview.pageCount(), engine.settings, &preview);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    printPages(engine, preview.pages(), &preview);
+}
+
+bool ReportDialogs::printPages(TRDprint &engine, const ReportPages &pages, QWidget *parent)
+{
+    const PrintSetup &setup = engine.printSetup;
+    try {
+        const QList<int> order = setup.printOrder(std::max(pages.lastPage(), 1));
+        std::unique_ptr<PrintProgressDialog> progress;
+        if (engine.settings.MostrarProgresso)
+            progress = std::make_unique<PrintProgressDialog>(
+                pages.settings().TitulodoRelatorio, int(order.size()), parent);
+        ReportPrinter::print(pages, engine.settings, setup.printer, setup.family, order,
+            progress ? progress->progress() : PrintProgress());
+        return true;
+    } catch (const Error &error) {
+        ErrorBox::show(parent, error.message());
+        return false;
+    }
+}

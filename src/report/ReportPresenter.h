@@ -23,4 +23,12 @@ public:
     // that is done. The engine still holds the report open meanwhile and
     // discards it afterwards; the presenter may keep the pages.
     virtual void showReport(TRDprint &engine, std::shared_ptr<ReportPages> pages) = 0;
+
+    // The closed report with the preview option off: printed at once on the
+    // engine's printer (PrintSetup). A presenter that does not print writes
+    // it out as showReport does.
+    virtual void printReport(TRDprint &engine, std::shared_ptr<ReportPages> pages)
+    {
+        showReport(engine, std::move(pages));
+    }
 };

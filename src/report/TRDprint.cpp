@@ -69,6 +69,7 @@ bool TRDprint::Abrir()
         showError(ErroJaAberto);
         return false;
     }
+    printSetup.beginReport(settings);
     open = std::make_unique<OpenReport>();
     open->pages = std::make_shared<ReportPages>(settings);
     open->opener = this;
@@ -153,8 +154,12 @@ bool TRDprint::Fechar()
     } discard { open };
     std::shared_ptr<ReportPages> pages = open->pages;
     pages->finish();
-    if (m_presenter)
-        m_presenter->showReport(*this, pages);
+    if (m_presenter) {
+        if (printSetup.preview)
+            m_presenter->showReport(*this, pages);
+        else
+            m_presenter->printReport(*this, pages);
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrintSetup.h"
 #include "ReportSettings.h"
 #include "TColor.h"
 #include "TextPlacement.h"
@@ -17,7 +18,8 @@ class ReportPresenter;
 // The line-and-column report engine. A report is opened with Abrir, filled
 // page by page with texts placed at a line and a column (ImpF, Imp, ImpD,
 // ImpC; Novapagina begins the next page) and closed with Fechar, which hands
-// it to the presenter (the modal preview in the program) and then discards it.
+// it to the presenter (the modal preview in the program, or printing at once
+// when the preview option is off) and then discards it.
 //
 // Only one report can be open in the whole program: the open report belongs
 // to the engine, not to one component, and every component places into it.
@@ -39,6 +41,9 @@ public:
 
     // Taken by the report at Abrir; later changes do not touch an open report.
     ReportSettings settings;
+    // The printer, its family, the preview option and the pages and copies
+    // of the next print; started at every Abrir (see PrintSetup).
+    PrintSetup printSetup;
     // Fired by Abrir for page 1 and by Novapagina for the page it begins,
     // after the page has become current and before anything is placed on it.
     NewPageEvent OnNewPage;
@@ -64,8 +69,9 @@ public:
     void Imp(int Linha, int Coluna, const QString &texto, TColor Cor = clNone);
     void ImpD(int Linha, int Coluna, const QString &texto, TTipoFonte Fonte, TColor Cor = clNone);
     void ImpC(int Linha, int Coluna, const QString &texto, TTipoFonte Fonte, TColor Cor = clNone);
-    // Hands the report to the presenter, then discards it and returns true;
-    // false with an error when no report is open.
+    // Hands the report to the presenter, to be shown in the preview or, with
+    // the preview option off, printed at once; then discards it and returns
+    // true. False with an error when no report is open.
     bool Fechar();
 
     // Whether a report is open anywhere in the program.

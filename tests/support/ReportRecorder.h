@@ -12,7 +12,7 @@
 #include <vector>
 
 // Stands in for the dialogs: records the engine's error messages and keeps
-// every closed report.
+// every closed report, apart by whether it was to be shown or printed.
 class ReportRecorder : public ReportPresenter
 {
 public:
@@ -21,9 +21,15 @@ public:
     {
         reports.push_back(std::move(pages));
     }
+    void printReport(TRDprint &, std::shared_ptr<ReportPages> pages) override
+    {
+        printedAtOnce.push_back(std::move(pages));
+    }
 
     QStringList errors;
     std::vector<std::shared_ptr<ReportPages>> reports;
+    // Reports closed with the preview option off.
+    std::vector<std::shared_ptr<ReportPages>> printedAtOnce;
 };
 
 // The placed texts of a report as --entradas lists them (tokens replaced, as

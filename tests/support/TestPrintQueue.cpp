@@ -20,7 +20,7 @@ void TestPrintQueue::run(const QStringList &command)
     }
 }
 
-TestPrintQueue::TestPrintQueue()
+TestPrintQueue::TestPrintQueue(const QString &prefix)
 {
     if (std::system("lpstat -r 2>/dev/null | grep -q 'is running'") != 0) {
         run({ QStringLiteral("cupsd") });
@@ -31,7 +31,8 @@ TestPrintQueue::TestPrintQueue()
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         std::exit(3);
     }
-    m_name = QStringLiteral("sobrela_test_%1_%2")
+    m_name = QStringLiteral("%1_%2_%3")
+                 .arg(prefix)
                  .arg(QCoreApplication::applicationPid())
                  .arg(m_listener.serverPort());
     run({ QStringLiteral("lpadmin"), QStringLiteral("-p"), m_name, QStringLiteral("-E"),

@@ -11,7 +11,9 @@
 class TestPrintQueue
 {
 public:
-    TestPrintQueue();
+    // The queue's name begins with the prefix, which gives its printer
+    // family by name (an "EPSON" in it makes it an Epson printer).
+    explicit TestPrintQueue(const QString &prefix = QStringLiteral("sobrela_test"));
     ~TestPrintQueue();
     TestPrintQueue(const TestPrintQueue &) = delete;
     TestPrintQueue &operator=(const TestPrintQueue &) = delete;
