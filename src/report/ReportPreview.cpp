@@ -108,6 +108,11 @@ void ReportPreview::buildControls()
     connect(previous, &QAction::triggered, this, &ReportPreview::previousPage);
     connect(next, &QAction::triggered, this, &ReportPreview::nextPage);
     connect(last, &QAction::triggered, this, &ReportPreview::lastPage);
+    // Printing comes first: on a narrow screen the toolbar's end folds away.
+    QAction *print = makeAction("imprimir", QStringLiteral("Imprimir"),
+        QIcon::fromTheme(QStringLiteral("document-print")), QKeySequence::Print);
+    bar->addAction(print);
+    bar->addSeparator();
     bar->addAction(first);
     bar->addAction(previous);
     // The arrows say enough; their names are in the tooltips.
@@ -174,8 +179,6 @@ void ReportPreview::buildControls()
         s->standardIcon(QStyle::SP_DialogOpenButton), QKeySequence::Open);
     QAction *pdf = makeAction(
         "pdf", QStringLiteral("PDF"), s->standardIcon(QStyle::SP_FileIcon), QKeySequence());
-    QAction *print
-        = makeAction("imprimir", QStringLiteral("Imprimir"), QIcon(), QKeySequence::Print);
     QAction *mail = makeAction("email", QStringLiteral("E-mail"), QIcon(), QKeySequence());
     QAction *close = makeAction("fechar", QStringLiteral("Fechar"),
         s->standardIcon(QStyle::SP_DialogCloseButton), QKeySequence());
@@ -185,7 +188,7 @@ void ReportPreview::buildControls()
     connect(print, &QAction::triggered, this, &ReportPreview::printRequested);
     connect(mail, &QAction::triggered, this, &ReportPreview::sendMailRequested);
     connect(close, &QAction::triggered, this, &QDialog::reject);
-    for (QAction *a : { save, open, pdf, print, mail, close })
+    for (QAction *a : { save, open, pdf, mail, close })
         bar->addAction(a);
 
     m_view = new ReportPageView;
