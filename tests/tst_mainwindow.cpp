@@ -53,6 +53,7 @@ private Q_SLOTS:
     void cellsColumnsAndFormats_data();
     void cellsColumnsAndFormats();
     void gridFocusIsTheCurrentRow();
+    void fastWalkEndsInSight();
     void groupAndFilterFromTheGrid();
     void doubleClickAnywhereInTheGrid();
     void noDataAndEmptyTotals();
@@ -510,6 +511,22 @@ void tst_MainWindow::gridFocusIsTheCurrentRow()
     QCOMPARE(rows->sortColumn(), -1);
     QCOMPARE(view->currentLine(), 3);
     QCOMPARE(searches(), 0);
+}
+
+void tst_MainWindow::fastWalkEndsInSight()
+{
+    // 300 more items, far more than the grid shows at once.
+    DB_TRY(db->exec("insert into pedidoitens (coditem, numped, codprod, codfunc, qt, punit, ptabela)"
+                    " select 100 + seq, 1001, 10, 1, 1, 5, 4.5 from seq_1_to_300"));
+    w->btnPesquisa->click();
+    GridTableView *view = w->cxGrid1DBTableView1;
+    // A walk as the correction makes it, faster than the grid paints: the
+    // focus is shown at most once a frame, and always ends on the cursor.
+    for (w->qryLista->first(); !w->qryLista->eof(); w->qryLista->next())
+        QCoreApplication::processEvents();
+    QCOMPARE(view->currentLine(), w->qryLista->recordCount() - 1);
+    QTRY_VERIFY(view->visualRect(view->currentIndex()).bottom() <= view->viewport()->height());
+    QVERIFY(view->firstVisibleLine() > 0);
 }
 
 void tst_MainWindow::groupAndFilterFromTheGrid()

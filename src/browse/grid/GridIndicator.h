@@ -14,6 +14,7 @@ public:
     explicit GridIndicator(GridTableView *view);
 
     void setHeaderHeight(int height);
+    int headerHeight() const { return m_headerHeight; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

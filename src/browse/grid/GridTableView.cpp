@@ -5,16 +5,26 @@
 #include "GridRowModel.h"
 
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <map>
+
+namespace {
+
+// Shortest time between two showings of a moving focus (about 30 a second).
+constexpr qint64 FocusFrameMs = 33;
+
+} // namespace
 
 GridTableView::GridTableView(QWidget *parent)
     : QAbstractItemView(parent)
     , m_header(new GridHeader(this))
     , m_indicator(new GridIndicator(this))
 {
+    m_focusFrame.setSingleShot(true);
+    connect(&m_focusFrame, &QTimer::timeout, this, &GridTableView::showFocusMove);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -182,12 +192,19 @@ void GridTableView::updateGeometries()
     QAbstractItemView::updateGeometries();
 }
 
-void GridTableView::scrollContentsBy(int dx, int)
+void GridTableView::scrollContentsBy(int dx, int dy)
 {
     if (dx != 0)
         m_header->setOffset(horizontalScrollBar()->value());
-    viewport()->update();
-    m_indicator->update();
+    // The painted pixels move along; only what the move uncovers is painted
+    // anew, so following a walk line by line stays cheap. dy counts lines.
+    viewport()->scroll(dx, dy * lineHeight());
+    if (dy != 0) {
+        const int headerHeight = m_indicator->headerHeight();
+        m_indicator->scroll(0, dy * lineHeight(),
+                            QRect(0, headerHeight, m_indicator->width(),
+                                  m_indicator->height() - headerHeight));
+    }
 }
 
 int GridTableView::horizontalOffset() const
@@ -276,11 +293,45 @@ void GridTableView::keyboardSearch(const QString &)
     // No type-ahead: it would walk the rows, and the grid may hold millions.
 }
 
-void GridTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+void GridTableView::currentChanged(const QModelIndex &, const QModelIndex &previous)
 {
-    QAbstractItemView::currentChanged(current, previous);
-    viewport()->update();
-    m_indicator->update();
+    // The base class would scroll and paint at once; a walk moves the focus
+    // thousands of times a second, so the move is shown at most once a frame,
+    // always ending on the focus of the moment.
+    // Of the lines the focus left since the last showing, only the first was
+    // painted as focused.
+    if (previous.isValid() && m_focusLeft.empty())
+        m_focusLeft.emplace_back(previous);
+    if (!isVisible())
+        return;
+    const qint64 sinceLast = m_lastFocusFrame.isValid() ? m_lastFocusFrame.elapsed() : FocusFrameMs;
+    if (sinceLast >= FocusFrameMs)
+        showFocusMove();
+    else if (!m_focusFrame.isActive())
+        m_focusFrame.start(static_cast<int>(FocusFrameMs - sinceLast));
+}
+
+void GridTableView::showFocusMove()
+{
+    m_focusFrame.stop();
+    m_lastFocusFrame.start();
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        scrollTo(current);
+    // Only the lines that lost and gained the focus are painted again.
+    const int first = firstVisibleLine();
+    const int height = lineHeight();
+    const int headerHeight = m_indicator->headerHeight();
+    m_focusLeft.emplace_back(current);
+    for (const QPersistentModelIndex &index : m_focusLeft) {
+        const int line = m_rows ? m_rows->lineOf(index) : -1;
+        if (line < 0)
+            continue;
+        const int y = (line - first) * height;
+        viewport()->update(QRect(0, y, viewport()->width(), height));
+        m_indicator->update(QRect(0, headerHeight + y, m_indicator->width(), height));
+    }
+    m_focusLeft.clear();
 }
 
 // --- input -----------------------------------------------------------------
@@ -396,7 +447,7 @@ void GridTableView::mouseDoubleClickEvent(QMouseEvent *event)
 
 // --- painting --------------------------------------------------------------
 
-void GridTableView::paintEvent(QPaintEvent *)
+void GridTableView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     const int count = rowModelLineCount();
@@ -408,9 +459,13 @@ void GridTableView::paintEvent(QPaintEvent *)
     }
     const int current = currentLine();
     const bool focused = hasFocus();
+    const QRegion exposed = event->region();
     int y = 0;
     for (int line = firstVisibleLine(); line < count && y < viewport()->height(); ++line, y += h) {
         const QRect rect(0, y, viewport()->width(), h);
+        // Only the lines asked for: a walk repaints two lines per step.
+        if (!exposed.intersects(rect))
+            continue;
         const QModelIndex item = m_rows->indexAtLine(line);
         const bool isCurrent = line == current;
         if (m_rows->isGroupRow(item))

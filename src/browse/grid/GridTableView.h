@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <vector>
 
 class GridHeader;
 class GridIndicator;
@@ -72,10 +76,16 @@ private:
                        bool focused) const;
     void paintDataRow(QPainter &painter, int line, const QRect &rect, bool focused) const;
     void refresh();
+    void showFocusMove();
 
     GridRowModel *m_rows = nullptr;
     GridHeader *m_header;
     GridIndicator *m_indicator;
     int m_indicatorWidth = 12;
     bool m_inGeometryUpdate = false;
+    // Focus moves are shown at most once a frame: a walk through the rows
+    // moves the focus thousands of times a second.
+    QElapsedTimer m_lastFocusFrame;
+    QTimer m_focusFrame;
+    std::vector<QPersistentModelIndex> m_focusLeft;
 };
