@@ -25,7 +25,8 @@ class tst_Locales : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void coreUnderHostNumericLocale();
+    void hostNumericLocale_data();
+    void hostNumericLocale();
     void endToEnd_data();
     void endToEnd();
 
@@ -166,19 +167,31 @@ void tst_Locales::initTestCase()
 }
 
 // A host (a plugin's program, a test harness) may leave LC_NUMERIC as the
-// environment sets it: the values read from the database, their display and
-// the prices the correction stores do not change.
-void tst_Locales::coreUnderHostNumericLocale()
+// environment sets it: the display of numbers, the values read from the
+// database and the prices the correction stores do not change.
+void tst_Locales::hostNumericLocale_data()
 {
+    QTest::addColumn<QString>("part");
+    QTest::newRow("display") << "display";
+    QTest::newRow("search") << "search";
+    QTest::newRow("correction") << "correction";
+}
+
+void tst_Locales::hostNumericLocale()
+{
+    QFETCH(QString, part);
     QVERIFY(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"));
     const auto pin = qScopeGuard([] { NumericLocale::pin(); });
     const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-    QCOMPARE(DisplayFormat::amount(12.0, brazil), QStringLiteral("12,00"));
-    QCOMPARE(DisplayFormat::amount(1234.565, brazil), QStringLiteral("1.234,57"));
-    QCOMPARE(DisplayFormat::percent(7.5, brazil), QStringLiteral("7,50 %"));
-    QCOMPARE(DisplayFormat::general(2.0, brazil), QStringLiteral("2"));
-    QCOMPARE(DisplayFormat::general(1.5, brazil), QStringLiteral("1,5"));
-    QCOMPARE(DisplayFormat::general(-0.000125, brazil), QStringLiteral("-0,000125"));
+    if (part == QLatin1String("display")) {
+        QCOMPARE(DisplayFormat::amount(12.0, brazil), QStringLiteral("12,00"));
+        QCOMPARE(DisplayFormat::amount(1234.565, brazil), QStringLiteral("1.234,57"));
+        QCOMPARE(DisplayFormat::percent(7.5, brazil), QStringLiteral("7,50 %"));
+        QCOMPARE(DisplayFormat::general(2.0, brazil), QStringLiteral("2"));
+        QCOMPARE(DisplayFormat::general(1.5, brazil), QStringLiteral("1,5"));
+        QCOMPARE(DisplayFormat::general(-0.000125, brazil), QStringLiteral("-0,000125"));
+        return;
+    }
 
     TestDatabase db(QStringLiteral("host_numeric"));
     DB_TRY(db.exec(fixture()));
@@ -189,19 +202,26 @@ void tst_Locales::coreUnderHostNumericLocale()
     DB_TRY(totals = ItemSearch::run(
                items, [] { return 1; }, QDate(2026, 3, 10), QDate(2026, 3, 15),
                ItemSearch::AllOrders));
-    QCOMPARE(totals.sales.count(), qint64(930000));
-    QCOMPARE(totals.sobrela.count(), qint64(77000));
-    QVERIFY(items.locate(QStringLiteral("coditem"), 4));
-    QCOMPARE(items.fieldByName(QStringLiteral("qt")).asFloat(), 1.5);
-    QCOMPARE(items.fieldByName(QStringLiteral("punit")).displayText(), QStringLiteral("7,50"));
+    if (part == QLatin1String("search")) {
+        QCOMPARE(totals.sales.count(), qint64(930000));
+        QCOMPARE(totals.sobrela.count(), qint64(77000));
+        QVERIFY(items.locate(QStringLiteral("coditem"), 4));
+        QCOMPARE(items.fieldByName(QStringLiteral("qt")).asFloat(), 1.5);
+        QCOMPARE(items.fieldByName(QStringLiteral("punit")).asFloat(), 7.5);
+        return;
+    }
 
-    QVERIFY(items.locate(QStringLiteral("coditem"), 13));
+    // 19.90 + 7.5 %, and 4.50 + 0 %.
     PriceCorrection correction(connection.get());
+    QVERIFY(items.locate(QStringLiteral("coditem"), 13));
     double stored = 0;
     DB_TRY(stored = correction.correctRow(items, items.currentRow()));
-    QCOMPARE(stored, 21.39);
     QCOMPARE(correction.PerAcresimo.count(), qint64(75000));
+    QCOMPARE(stored, 21.39);
     QCOMPARE(db.value(QStringLiteral("select ptabela from pedidoitens where coditem = 13")), 21.39);
+    QVERIFY(items.locate(QStringLiteral("coditem"), 1));
+    DB_TRY(stored = correction.correctRow(items, items.currentRow()));
+    QCOMPARE(stored, 4.50);
 }
 
 tst_Locales::Outputs tst_Locales::runPrograms(const QString &schema, const QString &locale)
@@ -302,6 +322,13 @@ void tst_Locales::endToEnd()
     const QLocale display = displayLocaleOf(locale);
     const QLocale c = QLocale::c();
 
+    // The correction, in a host that keeps the environment's LC_NUMERIC.
+    QCOMPARE(out.hostNumeric, QStringLiteral("LC_NUMERIC=") + locale);
+    const QMap<qint64, double> expected { { 1, 4.50 }, { 2, 7.00 }, { 3, 4.61 }, { 4, 7.00 },
+        { 5, 4.50 }, { 6, 4.50 }, { 7, 4.50 }, { 8, 3.00 }, { 9, 4.50 }, { 13, 21.39 },
+        { 14, 4.50 }, { 15, 4.50 } };
+    QCOMPARE(out.stored, expected);
+
     // The search: 6 items and the two totals, shown in the locale's own form.
     QCOMPARE(out.search.size(), 1 + 6 + 2 + 1);
     QCOMPARE(out.search.at(7), QStringLiteral("VENDA\t") + sales);
@@ -314,13 +341,6 @@ void tst_Locales::endToEnd()
     QVERIFY(out.escp.size() > 1000);
     QCOMPARE(canonical(QString::fromLatin1(out.escp), display),
         canonical(QString::fromLatin1(reference.escp), c));
-
-    // The correction, in a host that keeps the environment's LC_NUMERIC.
-    QCOMPARE(out.hostNumeric, QStringLiteral("LC_NUMERIC=") + locale);
-    const QMap<qint64, double> expected { { 1, 4.50 }, { 2, 7.00 }, { 3, 4.61 }, { 4, 7.00 },
-        { 5, 4.50 }, { 6, 4.50 }, { 7, 4.50 }, { 8, 3.00 }, { 9, 4.50 }, { 13, 21.39 },
-        { 14, 4.50 }, { 15, 4.50 } };
-    QCOMPARE(out.stored, expected);
 }
 
 SOBRELA_TEST_MAIN(tst_Locales)
