@@ -1,9 +1,9 @@
-#include "TestDatabase.h"
-#include "TestServer.h"
 #include "data/DbConnection.h"
 #include "data/DbError.h"
 #include "data/SqlQuery.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -287,8 +287,8 @@ void tst_DataAccess::decimalsReadUnderAnyNumericLocale_data()
     QTest::addColumn<double>("value");
     QTest::addRow("price") << "cast(19.90 as decimal(15,4))" << 19.9;
     QTest::addRow("negative, below one") << "cast(-0.0001 as decimal(9,4))" << -0.0001;
-    QTest::addRow("fifteen digits") << "cast(12345678901.2345 as decimal(15,4))"
-                                    << 12345678901.2345;
+    QTest::addRow("fifteen digits")
+        << "cast(12345678901.2345 as decimal(15,4))" << 12345678901.2345;
     QTest::addRow("sixty-five digits")
         << "cast('12345678901234567890123456789012345.123456789012345678901234567890'"
            " as decimal(65,30))"
@@ -321,8 +321,8 @@ void tst_DataAccess::keyValuesBoundAsRead()
     q.setSql({ QStringLiteral("select i, b, d, f, dt, s, n from t where i = 1") });
     DB_TRY(q.open());
     const QList<SqlParam::Type> kinds { SqlParam::Type::Int32, SqlParam::Type::Int64,
-        SqlParam::Type::Double, SqlParam::Type::Double, SqlParam::Type::Date,
-        SqlParam::Type::Text, SqlParam::Type::Null };
+        SqlParam::Type::Double, SqlParam::Type::Double, SqlParam::Type::Date, SqlParam::Type::Text,
+        SqlParam::Type::Null };
     SqlQuery back(connection.get(), QStringLiteral("back"));
     back.setSql({ QStringLiteral("select count(*) from t where i = :i and b = :b and d = :d"
                                  " and f = :f and dt = :dt and s = :s and :n is null") });

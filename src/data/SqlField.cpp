@@ -1,8 +1,8 @@
 #include "SqlField.h"
 
+#include "common/Error.h"
 #include "SqlParam.h"
 #include "SqlQuery.h"
-#include "common/Error.h"
 
 #include <QLocale>
 
