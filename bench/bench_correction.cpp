@@ -6,6 +6,7 @@
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
 #include "browse/uPrinc.h"
+#include "common/NumericLocale.h"
 #include "data/SqlQuery.h"
 #include "prices/PriceCorrection.h"
 #include "TestDatabase.h"
@@ -110,6 +111,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    NumericLocale::pin();
 
     TestDatabase db(QStringLiteral("bench_correction"));
     db.exec(benchData());

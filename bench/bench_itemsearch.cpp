@@ -11,6 +11,7 @@
 #include "data/ResultSet.h"
 #include "data/SqlQuery.h"
 #include "app/OptionFile.h"
+#include "common/NumericLocale.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -46,6 +47,7 @@ double median(std::vector<double> v)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    NumericLocale::pin();
     const int bulk = argc > 1 ? std::atoi(argv[1]) : 200000;
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/sobrela-bench-XXXXXX"));
     const QString server = dir.path();

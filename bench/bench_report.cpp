@@ -13,6 +13,7 @@
 
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
+#include "common/NumericLocale.h"
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
 #include "report/MarginReport.h"
@@ -221,6 +222,7 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    NumericLocale::pin();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
     TestDatabase db(QStringLiteral("bench_report"));

@@ -12,6 +12,7 @@
 #include "browse/grid/DataGrid.h"
 #include "browse/grid/GridRowModel.h"
 #include "browse/grid/GridTableView.h"
+#include "common/NumericLocale.h"
 #include "data/DbConnection.h"
 #include "data/ResultSet.h"
 #include "data/SqlQuery.h"
@@ -201,6 +202,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    NumericLocale::pin();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
 

@@ -13,7 +13,12 @@ sobrela_packages=(
   poppler-utils
   libcups2-dev cups cups-daemon cups-client
   fonts-dejavu-core fonts-liberation fonts-wine
+  locales
 )
+
+# Locales the tests run under: the users' pt_BR.UTF-8 (decimal comma), and
+# en_US.UTF-8 beside C.UTF-8, which the C library always has.
+sobrela_locales=(pt_BR.UTF-8 en_US.UTF-8)
 
 # Installs, with apt-get, whichever of the packages is missing.
 ensure_packages()
@@ -32,6 +37,31 @@ ensure_packages()
     "${sudo[@]}" apt-get update -q
     "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
+}
+
+# Generates whichever of the test locales is missing (needs the package
+# locales); running it again changes nothing.
+ensure_locales()
+{
+  local missing=() name
+  for name in "${sobrela_locales[@]}"; do
+    # locale -a spells pt_BR.UTF-8 as pt_BR.utf8.
+    if ! locale -a 2>/dev/null | grep -qix "${name%.UTF-8}.utf8"; then
+      missing+=("$name")
+    fi
+  done
+  ((${#missing[@]})) || return 0
+  echo "Generating locales: ${missing[*]}" >&2
+  local sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  for name in "${missing[@]}"; do
+    if grep -qx "# *$name UTF-8" /etc/locale.gen 2>/dev/null; then
+      "${sudo[@]}" sed -i "s/^# *$name UTF-8\$/$name UTF-8/" /etc/locale.gen
+    elif ! grep -qx "$name UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$name UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  "${sudo[@]}" locale-gen
 }
 
 # Configures and builds into $1 (default: build/ in the repository).

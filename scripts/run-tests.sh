@@ -6,6 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages
+ensure_locales
 build_dir=${SOBRELA_BUILD_DIR:-$repo_dir/build}
 build_project "$build_dir"
 
@@ -13,7 +14,7 @@ server_dir=$(mktemp -d /tmp/sobrela-tests-XXXXXX)
 # The printing tests make raw queues on the CUPS scheduler; start it if it is
 # not running, and stop it again afterwards.
 started_cupsd=""
-if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
+if ! LC_ALL=C lpstat -r 2>/dev/null | grep -q 'is running'; then
   cupsd
   started_cupsd=yes
 fi

@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QProcess>
@@ -151,5 +152,5 @@ void tst_Cli::failures()
     QVERIFY2(r.err.startsWith(message) || r.err.contains(message), qPrintable(r.err));
 }
 
-QTEST_GUILESS_MAIN(tst_Cli)
+SOBRELA_TEST_GUILESS_MAIN(tst_Cli)
 #include "tst_cli.moc"

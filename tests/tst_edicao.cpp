@@ -8,6 +8,7 @@
 #include "prices/PriceEdit.h"
 #include "prices/uEdicao.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -392,5 +393,5 @@ void tst_Edicao::storeFailures()
             db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 3")), stored);
 }
 
-QTEST_MAIN(tst_Edicao)
+SOBRELA_TEST_MAIN(tst_Edicao)
 #include "tst_edicao.moc"

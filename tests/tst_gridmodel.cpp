@@ -6,6 +6,7 @@
 #include "data/DbConnection.h"
 #include "data/ResultSet.h"
 #include "data/SqlQuery.h"
+#include "TestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
@@ -487,5 +488,5 @@ void tst_GridModel::indexesHashApart()
     QVERIFY(rows->arrangement().bytesHeld() <= 16u * 2006);
 }
 
-QTEST_GUILESS_MAIN(tst_GridModel)
+SOBRELA_TEST_GUILESS_MAIN(tst_GridModel)
 #include "tst_gridmodel.moc"

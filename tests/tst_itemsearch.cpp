@@ -5,6 +5,7 @@
 #include "common/Error.h"
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QTest>
@@ -249,5 +250,5 @@ void tst_ItemSearch::overflowStopsOnTheRow()
     QCOMPARE(items->fieldByName(QStringLiteral("coditem")).asLargeInt(), 3);
 }
 
-QTEST_GUILESS_MAIN(tst_ItemSearch)
+SOBRELA_TEST_GUILESS_MAIN(tst_ItemSearch)
 #include "tst_itemsearch.moc"

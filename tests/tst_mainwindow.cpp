@@ -11,6 +11,7 @@
 #include "browse/grid/GroupByBox.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
+#include "TestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
@@ -717,5 +718,5 @@ void tst_MainWindow::gaugeText()
     QCOMPARE(w->Gauge1->text(), text);
 }
 
-QTEST_MAIN(tst_MainWindow)
+SOBRELA_TEST_MAIN(tst_MainWindow)
 #include "tst_mainwindow.moc"

@@ -9,6 +9,7 @@
 #include "money/DisplayFormat.h"
 #include "report/MarginReport.h"
 #include "report/TRDprint.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QProcess>
@@ -450,5 +451,5 @@ void tst_MarginReport::commandLine()
     QCOMPARE(run(selection, nullptr, &err), 2);
 }
 
-QTEST_MAIN(tst_MarginReport)
+SOBRELA_TEST_MAIN(tst_MarginReport)
 #include "tst_marginreport.moc"

@@ -1,6 +1,7 @@
 #include "common/Error.h"
 #include "money/DisplayFormat.h"
 #include "money/Money.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -136,5 +137,5 @@ void tst_Money::formatsFollowTheLocale()
     QCOMPARE(DisplayFormat::shortDate(QDate(2026, 3, 7), brazil), QStringLiteral("07/03/2026"));
 }
 
-QTEST_GUILESS_MAIN(tst_Money)
+SOBRELA_TEST_GUILESS_MAIN(tst_Money)
 #include "tst_money.moc"

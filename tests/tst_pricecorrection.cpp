@@ -5,6 +5,7 @@
 #include "prices/PriceCorrection.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QTest>
@@ -358,5 +359,5 @@ void tst_PriceCorrection::wideItemCodeChangesNoOtherItem()
     QCOMPARE(ptabela(1), 0.01);
 }
 
-QTEST_GUILESS_MAIN(tst_PriceCorrection)
+SOBRELA_TEST_GUILESS_MAIN(tst_PriceCorrection)
 #include "tst_pricecorrection.moc"

@@ -6,6 +6,7 @@
 #include "prices/uEdicao.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
+#include "TestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -329,5 +330,5 @@ void tst_PriceWindow::zeroingWithoutSalesperson()
     QCOMPARE(db->value(QStringLiteral("select count(*) from pedidoitens where ptabela = 0")), 1.0);
 }
 
-QTEST_MAIN(tst_PriceWindow)
+SOBRELA_TEST_MAIN(tst_PriceWindow)
 #include "tst_pricewindow.moc"

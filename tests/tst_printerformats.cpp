@@ -4,6 +4,7 @@
 #include "report/PrinterMapping.h"
 #include "report/RawPrintQueue.h"
 #include "TestPrintQueue.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -220,5 +221,5 @@ void tst_PrinterFormats::printerFaultsAreToldClearly()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_PrinterFormats)
+SOBRELA_TEST_GUILESS_MAIN(tst_PrinterFormats)
 #include "tst_printerformats.moc"

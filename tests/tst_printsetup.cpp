@@ -7,6 +7,7 @@
 #include "report/ReportDialogs.h"
 #include "report/ReportPreview.h"
 #include "report/TRDprint.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -291,5 +292,5 @@ void tst_PrintSetup::visualizarClearedPrintsAtOnce()
     QVERIFY(!TRDprint::reportOpen());
 }
 
-QTEST_MAIN(tst_PrintSetup)
+SOBRELA_TEST_MAIN(tst_PrintSetup)
 #include "tst_printsetup.moc"

@@ -7,6 +7,7 @@
 #include "report/ReportPages.h"
 #include "report/TextPlacement.h"
 #include "report/TRDprint.h"
+#include "TestMain.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -479,5 +480,5 @@ void tst_ReportEngine::pdfPagesAndText()
     QVERIFY2(pageTexts[2].contains(QString(96, QLatin1Char('-'))), qPrintable(pageTexts[2]));
 }
 
-QTEST_MAIN(tst_ReportEngine)
+SOBRELA_TEST_MAIN(tst_ReportEngine)
 #include "tst_reportengine.moc"

@@ -10,6 +10,7 @@
 #include "report/ReportFile.h"
 #include "report/ReportPreview.h"
 #include "report/TRDprint.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -378,5 +379,5 @@ void tst_ReportPreview::emailRaisesTheEnginesSignal()
     QCOMPARE(mail.count(), 1);
 }
 
-QTEST_MAIN(tst_ReportPreview)
+SOBRELA_TEST_MAIN(tst_ReportPreview)
 #include "tst_reportpreview.moc"

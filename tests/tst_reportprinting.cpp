@@ -14,6 +14,7 @@
 #include "report/ReportPrinter.h"
 #include "report/TextPrint.h"
 #include "report/TRDprint.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -451,5 +452,5 @@ void tst_ReportPrinting::commandLine()
     QVERIFY2(err.contains("missing value for --escp"), err.constData());
 }
 
-QTEST_MAIN(tst_ReportPrinting)
+SOBRELA_TEST_MAIN(tst_ReportPrinting)
 #include "tst_reportprinting.moc"

@@ -5,6 +5,7 @@
 #include "app/SettingsFile.h"
 #include "common/Error.h"
 #include "data/DbConnection.h"
+#include "TestMain.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -265,5 +266,5 @@ void tst_Settings::errorText()
     QCOMPARE(ErrorText::programTitle(QStringLiteral("/usr/bin/sobrela")), QStringLiteral("sobrela"));
 }
 
-QTEST_GUILESS_MAIN(tst_Settings)
+SOBRELA_TEST_GUILESS_MAIN(tst_Settings)
 #include "tst_settings.moc"

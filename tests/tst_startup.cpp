@@ -5,6 +5,7 @@
 #include "app/ErrorText.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
+#include "TestMain.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -158,5 +159,5 @@ void tst_Startup::missingServerFileWarnsAndEnds()
     QVERIFY(!window.UniConnection1.isOpen());
 }
 
-QTEST_MAIN(tst_Startup)
+SOBRELA_TEST_MAIN(tst_Startup)
 #include "tst_startup.moc"

@@ -2,6 +2,7 @@
 #include "prices/TableZeroing.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QTest>
@@ -87,5 +88,5 @@ void tst_TableZeroing::scope()
     QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 7")), 4.50);
 }
 
-QTEST_GUILESS_MAIN(tst_TableZeroing)
+SOBRELA_TEST_GUILESS_MAIN(tst_TableZeroing)
 #include "tst_tablezeroing.moc"

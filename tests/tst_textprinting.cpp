@@ -6,6 +6,7 @@
 #include "report/ReportPages.h"
 #include "report/ReportSettings.h"
 #include "report/TextPrint.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QTest>
@@ -141,5 +142,5 @@ void tst_TextPrinting::streamArrivesThroughAQueue()
     QCOMPARE(queue.waitForJob(), reference.readAll());
 }
 
-QTEST_GUILESS_MAIN(tst_TextPrinting)
+SOBRELA_TEST_GUILESS_MAIN(tst_TextPrinting)
 #include "tst_textprinting.moc"

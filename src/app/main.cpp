@@ -1,6 +1,7 @@
 #include "app/ConnectionSettings.h"
 #include "app/ErrorBox.h"
 #include "browse/uPrinc.h"
+#include "common/NumericLocale.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    NumericLocale::pin();
     TfrmSobrela frmSobrela(ConnectionSettings::forApplication());
     if (ErrorBox::programEnded())
         return 0;

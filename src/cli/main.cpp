@@ -14,6 +14,7 @@
 #include "report/TRDprint.h"
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
+#include "common/NumericLocale.h"
 #include "data/DbConnection.h"
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
@@ -292,6 +293,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<QCoreApplication> application = report
         ? std::make_unique<QGuiApplication>(argc, argv)
         : std::make_unique<QCoreApplication>(argc, argv);
+    NumericLocale::pin();
     const QStringList args = QCoreApplication::arguments();
     QTextStream out(stdout);
     QTextStream err(stderr);

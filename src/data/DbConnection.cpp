@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -53,6 +54,26 @@ FieldType fieldTypeOf(const MYSQL_FIELD &field)
     default:
         return FieldType::String;
     }
+}
+
+bool isDecimal(const MYSQL_FIELD &field)
+{
+    return field.type == MYSQL_TYPE_DECIMAL || field.type == MYSQL_TYPE_NEWDECIMAL;
+}
+
+// A DECIMAL value as the server sends it: an optional "-", digits and an
+// optional "." with more digits. Read here with from_chars, which does not
+// depend on the C library's locale, rather than by the client library, whose
+// strtod stops at the "." under a locale with a decimal comma and would read
+// 19.90 as 19.
+double decimalValue(const char *text, size_t length)
+{
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(text, text + length, value);
+    if (read.ec != std::errc() || read.ptr != text + length)
+        throw DbError(QStringLiteral("'%1' is not a valid floating point value")
+                          .arg(QString::fromLatin1(text, static_cast<qsizetype>(length))));
+    return value;
 }
 
 MYSQL_TIME mysqlDate(QDate date)
@@ -280,7 +301,8 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
         long long int64 = 0;
         double real = 0.0;
         MYSQL_TIME time {};
-        std::vector<char> text;
+        std::vector<char> text; // String, Unknown, and Float from a DECIMAL column
+        bool decimalText = false;
         unsigned long length = 0;
         my_bool isNull = 0;
         my_bool error = 0;
@@ -311,8 +333,16 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
             b.buffer = &s.int64;
             break;
         case FieldType::Float:
-            b.buffer_type = MYSQL_TYPE_DOUBLE;
-            b.buffer = &s.real;
+            if (isDecimal(fields[i])) {
+                s.decimalText = true;
+                s.text.resize(std::clamp<unsigned long>(fields[i].length, 1, MaxTextBuffer));
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = s.text.data();
+                b.buffer_length = static_cast<unsigned long>(s.text.size());
+            } else {
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &s.real;
+            }
             break;
         case FieldType::Date:
             b.buffer_type = MYSQL_TYPE_DATE;
@@ -356,7 +386,14 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
                 result.appendInt64(s.column, s.int64);
                 break;
             case FieldType::Float:
-                result.appendDouble(s.column, s.real);
+                if (!s.decimalText) {
+                    result.appendDouble(s.column, s.real);
+                } else if (s.length <= s.text.size()) {
+                    result.appendDouble(s.column, decimalValue(s.text.data(), s.length));
+                } else {
+                    fetchWhole(stmt, i, s.length, longText);
+                    result.appendDouble(s.column, decimalValue(longText.data(), s.length));
+                }
                 break;
             case FieldType::Date: {
                 const QDate date = qDate(s.time);
@@ -382,13 +419,7 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
                 if (s.length <= s.text.size()) {
                     result.appendText(s.column, s.text.data(), s.length);
                 } else {
-                    longText.resize(s.length);
-                    MYSQL_BIND whole {};
-                    whole.buffer_type = MYSQL_TYPE_STRING;
-                    whole.buffer = longText.data();
-                    whole.buffer_length = s.length;
-                    if (mysql_stmt_fetch_column(stmt, &whole, i, 0) != 0)
-                        failStatement(stmt);
+                    fetchWhole(stmt, i, s.length, longText);
                     result.appendText(s.column, longText.data(), s.length);
                 }
                 break;
@@ -399,6 +430,18 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
         result.endRow();
     }
     result.squeeze();
+}
+
+void DbConnection::fetchWhole(
+    MYSQL_STMT *stmt, unsigned column, unsigned long length, std::vector<char> &into)
+{
+    into.resize(length);
+    MYSQL_BIND whole {};
+    whole.buffer_type = MYSQL_TYPE_STRING;
+    whole.buffer = into.data();
+    whole.buffer_length = length;
+    if (mysql_stmt_fetch_column(stmt, &whole, column, 0) != 0)
+        failStatement(stmt);
 }
 
 void DbConnection::runScript(const QByteArray &script)

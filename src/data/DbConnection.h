@@ -82,6 +82,9 @@ private:
     [[noreturn]] void failStatement(st_mysql_stmt *stmt);
     void dropStatements();
     void fetchInto(st_mysql_stmt *stmt, ResultSet &result);
+    // Fetches a value longer than its column's buffer again, whole.
+    void fetchWhole(
+        st_mysql_stmt *stmt, unsigned column, unsigned long length, std::vector<char> &into);
 
     QString m_host = QStringLiteral("localhost");
     int m_port = 3306;

@@ -1,7 +1,8 @@
 #include "SqlField.h"
 
-#include "SqlQuery.h"
 #include "common/Error.h"
+#include "SqlParam.h"
+#include "SqlQuery.h"
 
 #include <QLocale>
 
@@ -195,4 +196,37 @@ QString SqlField::displayTextAt(int row) const
     if (p != DisplayFormat::Pattern::None)
         return DisplayFormat::apply(p, floatAt(row));
     return stringAt(row);
+}
+
+void SqlField::assignTo(SqlParam &param, int row) const
+{
+    if (isNullAt(row)) {
+        param.setNull();
+        return;
+    }
+    const ResultSet &r = m_query->result();
+    const int c = column();
+    switch (r.columnType(c)) {
+    case FieldType::Integer:
+        param.setInt32(r.int32At(row, c));
+        return;
+    case FieldType::LargeInt:
+        param.setInt64(r.int64At(row, c));
+        return;
+    case FieldType::Float:
+        param.setDouble(r.doubleAt(row, c));
+        return;
+    case FieldType::Date:
+        param.setDate(r.dateAt(row, c));
+        return;
+    case FieldType::DateTime:
+        param.setText(r.dateTimeAt(row, c).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        return;
+    case FieldType::String:
+        param.setText(r.textAt(row, c));
+        return;
+    case FieldType::Unknown:
+        break;
+    }
+    param.setNull();
 }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 
+class SqlParam;
 class SqlQuery;
 
 // A handle on one field of a query, like a column object of a form: reads the
@@ -41,6 +42,11 @@ public:
     QDate dateAt(int row) const;
     QString stringAt(int row) const;
     QString displayTextAt(int row) const;
+    // Gives `param` the value on `row` in the kind it was read in, never
+    // through its text: an integer as an integer, a number as a double, a
+    // date as a date, a text as it stands, and null as null. For key values
+    // sent back to the server.
+    void assignTo(SqlParam &param, int row) const;
 
 private:
     int column() const; // -1 when the query is closed

@@ -38,3 +38,12 @@ void SqlParam::setNull()
 {
     m_type = Type::Null;
 }
+
+void SqlParam::setValue(const SqlParam &other)
+{
+    m_type = other.m_type;
+    m_int = other.m_int;
+    m_double = other.m_double;
+    m_date = other.m_date;
+    m_text = other.m_text;
+}

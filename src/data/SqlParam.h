@@ -23,6 +23,8 @@ public:
     void setDate(QDate value); // a null QDate is sent as null
     void setText(const QString &value);
     void setNull();
+    // Takes the type and value of `other`; the name stays.
+    void setValue(const SqlParam &other);
 
     qint64 intValue() const { return m_int; }
     double doubleValue() const { return m_double; }

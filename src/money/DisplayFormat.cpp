@@ -1,8 +1,7 @@
 #include "DisplayFormat.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -15,23 +14,35 @@ struct Decimal
     int exponent = 0;
 };
 
+// The digits come from std::to_chars, which writes "." whatever the C
+// library's locale: snprintf would follow LC_NUMERIC and write "1,2e+01".
 Decimal fromDouble(double value, int significantDigits)
 {
     Decimal d;
     if (value == 0.0 || !std::isfinite(value))
         return d;
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", significantDigits - 1, value);
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value,
+        std::chars_format::scientific, significantDigits - 1);
     const char *p = buffer;
+    const char *const end = written.ptr;
     if (*p == '-') {
         d.negative = true;
         ++p;
     }
-    for (; *p && *p != 'e'; ++p) {
+    for (; p != end && *p != 'e'; ++p) {
         if (*p != '.')
             d.digits += *p;
     }
-    d.exponent = std::atoi(p + 1) + 1;
+    // Then "e", a sign and the exponent's digits; from_chars takes no "+".
+    int exponent = 0;
+    if (p != end) {
+        const char *digits = p + 1;
+        if (digits != end && *digits == '+')
+            ++digits;
+        std::from_chars(digits, end, exponent);
+    }
+    d.exponent = exponent + 1;
     while (!d.digits.empty() && d.digits.back() == '0')
         d.digits.pop_back();
     return d;

@@ -64,14 +64,10 @@ double PriceCorrection::newPrice(double price, Money surcharge)
     return static_cast<double>(cents * 0.01L);
 }
 
-Money PriceCorrection::surcharge(const QString &codForma)
+Money PriceCorrection::surcharge(const SqlParam &codForma)
 {
-    // An order without a payment form has no surcharge. Sent as empty text,
-    // the server would take it for form 0 and find that form's surcharge.
-    if (codForma.isNull())
-        qPrazo->paramByName(QStringLiteral("codForma")).setNull();
-    else
-        qPrazo->paramByName(QStringLiteral("codForma")).setText(codForma);
+    // An order without a payment form has no surcharge: its null code finds no row.
+    qPrazo->paramByName(QStringLiteral("codForma")).setValue(codForma);
     qPrazo->open();
     PerAcresimo = Money();
     if (qPrazo->isEmpty())
@@ -92,7 +88,7 @@ Money PriceCorrection::surcharge(const QString &codForma)
 }
 
 bool PriceCorrection::lookUp(
-    bool dated, const QString &codtab, const QString &codprod, QDate day, double *price)
+    bool dated, const SqlParam &codtab, const SqlParam &codprod, QDate day, double *price)
 {
     static const QStringList datedLines = datedPriceStatement();
     static const QStringList standingLines = standingPriceStatement();
@@ -102,8 +98,8 @@ bool PriceCorrection::lookUp(
         qTab->addSql(line);
     if (dated)
         qTab->paramByName(QStringLiteral("dtpreco")).setDate(day);
-    qTab->paramByName(QStringLiteral("codtab")).setText(codtab);
-    qTab->paramByName(QStringLiteral("codprod")).setText(codprod);
+    qTab->paramByName(QStringLiteral("codtab")).setValue(codtab);
+    qTab->paramByName(QStringLiteral("codprod")).setValue(codprod);
     qTab->open();
     if (qTab->isEmpty())
         return false;
@@ -111,12 +107,14 @@ bool PriceCorrection::lookUp(
     return true;
 }
 
-double PriceCorrection::price(const QString &codtab, const QString &codprod, QDate day)
+double PriceCorrection::price(const SqlParam &codtab, const SqlParam &codprod, QDate day)
 {
     double p = 0.0;
     if (lookUp(true, codtab, codprod, day, &p))
         return p;
-    if (lookUp(true, QStringLiteral("0"), codprod, day, &p))
+    SqlParam generalTable;
+    generalTable.setInt32(0);
+    if (lookUp(true, generalTable, codprod, day, &p))
         return p;
     if (lookUp(false, codtab, codprod, QDate(), &p))
         return p;
@@ -131,8 +129,12 @@ double PriceCorrection::correctRow(const SqlQuery &items, int row)
     const SqlField dtpedido = items.fieldByName(QStringLiteral("dtpedido"));
     const SqlField coditem = items.fieldByName(QStringLiteral("coditem"));
 
-    surcharge(codForma.stringAt(row));
-    const double p = price(codtab.stringAt(row), codprod.stringAt(row), dtpedido.dateAt(row));
+    SqlParam form, table, product;
+    codForma.assignTo(form, row);
+    codtab.assignTo(table, row);
+    codprod.assignTo(product, row);
+    surcharge(form);
+    const double p = price(table, product, dtpedido.dateAt(row));
     const double stored = newPrice(p, PerAcresimo);
     qCor->paramByName(QStringLiteral("ptabela")).setDouble(stored);
     // The full 64-bit code: a narrower one could name another item.

@@ -9,6 +9,7 @@
 #include <memory>
 
 class DbConnection;
+class SqlParam;
 class SqlQuery;
 
 // The table-price correction: for every row of the item result set, or only
@@ -37,14 +38,17 @@ public:
     // cents with ties to even, then to the nearest double.
     static double newPrice(double price, Money surcharge);
 
+    // The key values are bound as the item row holds them (an integer code as
+    // an integer), never through their display text.
+    //
     // The payment form's surcharge (percent) as PerAcresimo; 0 when the form
     // has no row, its surcharge is null or is no number, and for a null code
     // (an order without a payment form).
-    Money surcharge(const QString &codForma);
+    Money surcharge(const SqlParam &codForma);
     // The price in three levels: the table's dated price of that day, then
     // table 0's dated price of that day, then the table's standing price;
     // 0 when none has a row.
-    double price(const QString &codtab, const QString &codprod, QDate day);
+    double price(const SqlParam &codtab, const SqlParam &codprod, QDate day);
     // Corrects the item on `row` of the item result set and returns the price stored.
     double correctRow(const SqlQuery &items, int row);
 
@@ -63,7 +67,7 @@ public:
 
 private:
     bool lookUp(
-        bool dated, const QString &codtab, const QString &codprod, QDate day, double *price);
+        bool dated, const SqlParam &codtab, const SqlParam &codprod, QDate day, double *price);
 
     std::unique_ptr<SqlQuery> qPrazo;
     std::unique_ptr<SqlQuery> qTab;

@@ -22,9 +22,12 @@ void TestPrintQueue::run(const QStringList &command)
 
 TestPrintQueue::TestPrintQueue(const QString &prefix)
 {
-    if (std::system("lpstat -r 2>/dev/null | grep -q 'is running'") != 0) {
+    // lpstat speaks the locale's language ("Agendador está em execução"):
+    // read it in C, or a running scheduler looks stopped and a second starts.
+    const char *const schedulerRunning = "LC_ALL=C lpstat -r 2>/dev/null | grep -q 'is running'";
+    if (std::system(schedulerRunning) != 0) {
         run({ QStringLiteral("cupsd") });
-        for (int i = 0; i < 100 && std::system("lpstat -r 2>/dev/null | grep -q 'is running'") != 0; ++i)
+        for (int i = 0; i < 100 && std::system(schedulerRunning) != 0; ++i)
             QThread::msleep(100);
     }
     if (!m_listener.listen(QHostAddress::LocalHost, 0)) {

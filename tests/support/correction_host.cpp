@@ -1,0 +1,54 @@
+// Runs the table-price correction end to end as the window does (search,
+// correct every listed item, search again), in a host program that leaves
+// the C library's locale as the environment sets it: LC_NUMERIC is not pinned
+// here, so the core's own conversions must hold under any locale. The
+// settings files lie in the folder given; prints the LC_NUMERIC in force.
+//
+//   sobrela_correction_host SETTINGS_DIR CODFUNC YYYY-MM-DD YYYY-MM-DD
+#include "app/ConnectionSettings.h"
+#include "browse/ItemRow.h"
+#include "browse/ItemSearch.h"
+#include "data/DbConnection.h"
+#include "data/SqlQuery.h"
+#include "prices/PriceCorrection.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTextStream>
+
+#include <clocale>
+#include <exception>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.size() != 5) {
+        err << "usage: sobrela_correction_host SETTINGS_DIR CODFUNC FIRST LAST\n";
+        return 2;
+    }
+    try {
+        const ConnectionSettings settings(args[1], args[1]);
+        DbConnection connection;
+        connection.setBeforeConnect([&settings](DbConnection &c) { settings.apply(c); });
+        SqlQuery items(&connection, QStringLiteral("qryLista"));
+        ItemRow::declareFields(items);
+        const qint32 salesperson = args[2].toInt();
+        const QDate first = QDate::fromString(args[3], Qt::ISODate);
+        const QDate last = QDate::fromString(args[4], Qt::ISODate);
+        ItemSearch::run(
+            items, [salesperson] { return salesperson; }, first, last, ItemSearch::AllOrders);
+        PriceCorrection correction(&connection);
+        correction.run(
+            items, [] { return false; }, [](int) {}, [] { return true; });
+        ItemSearch::run(
+            items, [salesperson] { return salesperson; }, first, last, ItemSearch::AllOrders);
+        out << "LC_NUMERIC=" << std::setlocale(LC_NUMERIC, nullptr) << '\n';
+        return 0;
+    } catch (const std::exception &error) {
+        err << QString::fromUtf8(error.what()) << '\n';
+        return 1;
+    }
+}
