@@ -1,9 +1,15 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 // The command-line companion, copied beside its settings files as an office
 // would install it, against the item fixture.
@@ -17,6 +23,9 @@ private Q_SLOTS:
     void options();
     void failures_data();
     void failures();
+    void textsStayOnTheirLine();
+    void refusedOutputs_data();
+    void refusedOutputs();
 
 private:
     struct Run
@@ -25,7 +34,8 @@ private:
         QString out;
         QString err;
     };
-    Run run(const QStringList &args, const QString &locale = QStringLiteral("pt_BR.UTF-8"));
+    Run run(const QStringList &args, const QString &locale = QStringLiteral("pt_BR.UTF-8"),
+        const QString &outputFile = QString());
 
     std::unique_ptr<TestDatabase> db;
     QString cli;
@@ -41,9 +51,11 @@ void tst_Cli::initTestCase()
     QVERIFY(QFile::copy(QStringLiteral(SOBRELA_CLI_PATH), cli));
 }
 
-tst_Cli::Run tst_Cli::run(const QStringList &args, const QString &locale)
+tst_Cli::Run tst_Cli::run(const QStringList &args, const QString &locale, const QString &outputFile)
 {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("LC_ALL"));
     env.insert(QStringLiteral("LANG"), locale);
@@ -150,6 +162,100 @@ void tst_Cli::failures()
     QCOMPARE(r.status, status);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.startsWith(message) || r.err.contains(message), qPrintable(r.err));
+}
+
+// A line break or tab in a client's name would split the row or shift its
+// columns; they come out escaped, as mariadb --batch writes them.
+void tst_Cli::textsStayOnTheirLine()
+{
+    DB_TRY(db->exec("update cadcliente set cliente = 'Tab\\there,\\r\\nnew line, C:\\\\dir' "
+                    "where codcli = 100"));
+    const Run r = run({ "search", "--de", "2026-03-10", "--ate", "2026-03-15" });
+    DB_TRY(db->exec("update cadcliente set cliente = 'Cliente Um' where codcli = 100"));
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    const QStringList lines = r.out.trimmed().split(u'\n');
+    QCOMPARE(lines.size(), 1 + 4 + 2);
+    for (const QString &line : lines.mid(1, 4))
+        QCOMPARE(line.count(u'\t'), 16);
+    QVERIFY2(lines.contains(QStringLiteral("7,00\t10/03/2026\t1\t1000\t100"
+                                           "\tTab\\there,\\r\\nnew line, C:\\\\dir\t2\t1\t11"
+                                           "\tFeijão\t1\t\t8,00\t\tVAREJO\tA VISTA\t0,00 %")),
+        qPrintable(r.out));
+}
+
+// Output that cannot be written whole is an error, and a path that is not a
+// regular file is left as it was: the atomic replacement would put a regular
+// file in place of a device.
+void tst_Cli::refusedOutputs_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("target"); // the path given, in the temporary folder
+    QTest::addColumn<QString>("kind"); // what is made there first
+    QTest::addColumn<QString>("message");
+    const QStringList period { "--de", "2026-03-10", "--ate", "2026-03-15" };
+    QTest::newRow("search on a full device") << (QStringList { "search" } + period) << "stdout"
+                                             << "full"
+                                             << "Não foi possível gravar a saída";
+    QTest::newRow("report list on a full device") << (QStringList { "report" } + period) << "stdout"
+                                                  << "full"
+                                                  << "Não foi possível gravar a lista";
+    QTest::newRow("pdf on a device") << (QStringList { "report", "--pdf" } + period) << "device"
+                                     << "full"
+                                     << "não é um arquivo comum";
+    QTest::newRow("escp on a FIFO") << (QStringList { "report", "--escp" } + period) << "fifo"
+                                    << "fifo"
+                                    << "não é um arquivo comum";
+    QTest::newRow("list on a folder")
+        << (QStringList { "report", "--entradas" } + period) << "folder"
+        << "folder"
+        << "é uma pasta";
+    QTest::newRow("pdf in a missing folder")
+        << (QStringList { "report", "--pdf" } + period) << "missing/new.pdf" << QString()
+        << "Não foi possível gravar o arquivo";
+}
+
+void tst_Cli::refusedOutputs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, target);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("full"));
+    // A device node of our own, like /dev/full: a fault replaces it, not the system's.
+    if (kind == QLatin1String("full")
+        && ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+        QSKIP("cannot make a device node here");
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(target)).constData(), 0600) == 0);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(target));
+    QString outputFile;
+    if (target == QLatin1String("stdout"))
+        outputFile = device;
+    else if (target == QLatin1String("device"))
+        args.insert(2, device);
+    else
+        args.insert(2, dir.filePath(target));
+    const QStringList before
+        = QDir(dir.path())
+              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+    const Run r = run(args, QStringLiteral("pt_BR.UTF-8"), outputFile);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+        before);
+    if (kind == QLatin1String("full")) {
+        struct stat status;
+        QVERIFY(::stat(QFile::encodeName(device).constData(), &status) == 0);
+        QVERIFY(S_ISCHR(status.st_mode));
+    }
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(!QFileInfo(dir.filePath(target)).isFile());
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QFileInfo(dir.filePath(target)).isDir());
 }
 
 SOBRELA_TEST_GUILESS_MAIN(tst_Cli)

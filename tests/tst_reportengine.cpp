@@ -4,6 +4,7 @@
 #include "report/PageTokens.h"
 #include "report/PdfExport.h"
 #include "report/ReportFile.h"
+#include "report/ReportFileOutput.h"
 #include "report/ReportPages.h"
 #include "report/TextPlacement.h"
 #include "report/TRDprint.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void errorsAndTheOneOpenReport();
     void newPageEvent();
     void pageLimit();
+    void pageLimitWritesNoFile();
     void tokens_data();
     void tokens();
     void pageCountTokenKeepsItsColumn_data();
@@ -295,6 +297,29 @@ void tst_ReportEngine::pageLimit()
     QCOMPARE(e.shown->errors,
         QStringList { "Erro #05 - (NOVAPAGINA) O relatório chegou ao limite de 9999 páginas..." });
     QCOMPARE(entryLines(*e.shown->reports.at(0)), QStringList { "9999\t1\t1\tcomp17\tL\túltima" });
+}
+
+// A report cut at the page limit has no totals: the command-line companion
+// writes none of its files and reports the failure.
+void tst_ReportEngine::pageLimitWritesNoFile()
+{
+    QTemporaryDir dir;
+    TRDprint engine;
+    auto owned = std::make_unique<ReportFileOutput>();
+    ReportFileOutput &output = *owned;
+    output.entriesFile = dir.filePath(QStringLiteral("lista.txt"));
+    output.escpFile = dir.filePath(QStringLiteral("relatorio.prn"));
+    engine.setPresenter(std::move(owned));
+    QVERIFY(engine.Abrir());
+    for (int page = 2; page <= ReportPages::MaxPage; ++page)
+        engine.Novapagina();
+    engine.ImpF(1, 1, QStringLiteral("última"), Comp17);
+    QCOMPARE(engine.Novapagina(), -1);
+    engine.ImpF(1, 1, QStringLiteral("VENDA"), Comp17);
+    QVERIFY(engine.Fechar());
+    QVERIFY(output.failed());
+    QVERIFY(!QFile::exists(output.entriesFile));
+    QVERIFY(!QFile::exists(output.escpFile));
 }
 
 void tst_ReportEngine::tokens_data()

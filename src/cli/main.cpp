@@ -2,22 +2,19 @@
 #include "app/ConnectionSettings.h"
 #include "app/ErrorText.h"
 #include "app/MissingServerFile.h"
-#include "report/EntryListWriter.h"
-#include "report/MarginReport.h"
-#include "report/PageTokens.h"
-#include "report/PdfExport.h"
-#include "report/PrinterMapping.h"
-#include "report/ReportPages.h"
-#include "report/ReportPresenter.h"
-#include "report/ReportPrinter.h"
-#include "report/TextPrint.h"
-#include "report/TRDprint.h"
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
 #include "common/NumericLocale.h"
+#include "browse/SearchTsvWriter.h"
 #include "data/DbConnection.h"
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
+#include "report/MarginReport.h"
+#include "report/PrinterMapping.h"
+#include "report/ReportFileOutput.h"
+#include "report/ReportPages.h"
+#include "report/ReportPrinter.h"
+#include "report/TRDprint.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,6 +23,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -37,7 +36,9 @@ search runs the item search of Sobrela without a window and prints its result as
 tab-separated text: a header line with the 17 column names, one line per item
 with each value as the grid shows it (display formats and separators of the
 locale taken from the environment, LANG / LC_ALL; null as empty), then the
-lines "VENDA<TAB>total" and "SOBRELA<TAB>total".
+lines "VENDA<TAB>total" and "SOBRELA<TAB>total". In a value a tab, carriage
+return, line feed and backslash are written as \t, \r, \n and \\ (as
+"mariadb --batch" writes them), so that every item stays on its line.
 
 report lays out the margin report of the same selection, as "Imprimir" does
 in the program, and writes it without a window:
@@ -54,6 +55,9 @@ in the program, and writes it without a window:
   --imprimir PRINTER   prints the report on that system printer, as text or
                        graphics by the printer family its name gives
 With none of these options the list of texts goes to standard output.
+A FILE is written whole or not at all; a path that is not a regular file
+(a device, a FIFO, a folder) is refused. When the report meets an error (as
+the 9,999-page limit) nothing is written.
 
 The connection settings are read as the program reads them: porta.txt,
 sys.txt and sobrela.cnf beside this executable, else in the fixed folder %1.
@@ -66,8 +70,9 @@ Options:
   --faturamento F      todos | faturados | nao-faturados (default: todos)
   -h, --help           this text
 
-Exit status: 0 on success; 1 on an error, whose text goes to standard error;
-2 when sys.txt is in neither place.
+Exit status: 0 on success; 1 on an error, whose text goes to standard error
+(a failed write on standard output included); 2 when sys.txt is in neither
+place.
 )";
 
 struct Options
@@ -184,101 +189,62 @@ public:
     ItemSearch::Totals totals;
 };
 
-void printSearch(const Options &options, QTextStream &out)
+void printSearch(const Options &options)
 {
     Search search(options);
-    SqlQuery &items = search.items;
-    const ItemSearch::Totals &totals = search.totals;
-
-    QStringList header;
-    for (const ItemRow::Column &c : ItemRow::columns())
-        header << QString::fromLatin1(c.name);
-    out << header.join(QLatin1Char('\t')) << '\n';
-    QStringList cells;
-    for (int row = 0; row < items.recordCount(); ++row) {
-        cells.clear();
-        for (int f = 0; f < items.fieldCount(); ++f)
-            cells << items.field(f).displayTextAt(row);
-        out << cells.join(QLatin1Char('\t')) << '\n';
-    }
-    out << "VENDA\t" << DisplayFormat::amount(totals.sales) << '\n';
-    out << "SOBRELA\t" << DisplayFormat::amount(totals.sobrela) << '\n';
+    QFile out;
+    // Unbuffered: the writer hands over large chunks, and a failed write shows at once.
+    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw Error(QStringLiteral("Não foi possível gravar a saída: %1").arg(out.errorString()));
+    SearchTsvWriter::write(search.items, search.totals, out);
 }
 
-// The closed report written to the files asked for; engine errors to stderr.
-class ReportOutput : public ReportPresenter
+// The report written as asked, printing on a system printer included.
+class ReportOutput : public ReportFileOutput
 {
 public:
-    explicit ReportOutput(const Options &options) : m_options(options) { }
-
-    void showError(const QString &message) override
+    explicit ReportOutput(const Options &options)
+        : m_printer(options.printer)
     {
-        QTextStream(stderr) << "sobrela-cli: " << message << '\n';
+        pdfFile = options.pdfFile;
+        entriesFile = options.writesSomething() ? options.entriesFile : QStringLiteral("-");
+        escpFile = options.escpFile;
     }
 
     void showReport(TRDprint &engine, std::shared_ptr<ReportPages> pages) override
     {
-        if (!m_options.pdfFile.isEmpty())
-            PdfExport::write(*pages, m_options.pdfFile);
-        if (!m_options.entriesFile.isEmpty() || !m_options.writesSomething())
-            writeEntries(*pages, m_options.entriesFile.isEmpty() ? QStringLiteral("-")
-                                                                 : m_options.entriesFile);
+        ReportFileOutput::showReport(engine, pages);
+        if (m_printer.isEmpty() || failed())
+            return;
         QList<int> allPages;
         for (int page = 1; page <= std::max(pages->lastPage(), 1); ++page)
             allPages << page;
-        if (!m_options.escpFile.isEmpty())
-            writeBytes(TextPrint::job(*pages, engine.settings, PrinterFamily::Epson, allPages),
-                m_options.escpFile);
-        if (!m_options.printer.isEmpty())
-            ReportPrinter::print(*pages, engine.settings, m_options.printer,
-                PrinterMapping::familyOf(m_options.printer, engine.settings.Mapeamento), allPages);
+        ReportPrinter::print(*pages, engine.settings, m_printer,
+            PrinterMapping::familyOf(m_printer, engine.settings.Mapeamento), allPages);
     }
 
 private:
-    static void openOutput(QFile &file, const QString &fileName)
-    {
-        const bool opened = fileName == QLatin1String("-")
-            ? file.open(stdout, QIODevice::WriteOnly)
-            : (file.setFileName(fileName), file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        if (!opened)
-            throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                            .arg(fileName, file.errorString()));
-    }
-
-    static void writeBytes(const QByteArray &bytes, const QString &fileName)
-    {
-        QFile file;
-        openOutput(file, fileName);
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                            .arg(fileName, file.errorString()));
-    }
-
-    static void writeEntries(const ReportPages &pages, const QString &fileName)
-    {
-        const PageTokens tokens(pages.lastPage(), pages.settings().TitulodoRelatorio);
-        QFile file;
-        openOutput(file, fileName);
-        EntryListWriter::write(pages, tokens, file);
-    }
-
-    const Options &m_options;
+    const QString m_printer;
 };
 
 void printReport(const Options &options)
 {
     Search search(options);
     TRDprint engine;
-    engine.setPresenter(std::make_unique<ReportOutput>(options));
+    auto output = std::make_unique<ReportOutput>(options);
+    const ReportOutput &written = *output;
+    engine.setPresenter(std::move(output));
     const QString traco(96, QLatin1Char('-'));
     engine.OnNewPage = [&](TRDprint &sender, int Pagina) {
-        MarginReport::placeHeader(sender, Pagina, options.firstDay, options.lastDay,
-                                  QDateTime::currentDateTime(), traco);
+        MarginReport::placeHeader(
+            sender, Pagina, options.firstDay, options.lastDay, QDateTime::currentDateTime(), traco);
     };
     MarginReport report(engine, search.items);
     report.print(traco,
-                 { QStringLiteral("VENDA"), DisplayFormat::amount(search.totals.sales),
-                   QStringLiteral("SOBRELA"), DisplayFormat::amount(search.totals.sobrela) });
+        { QStringLiteral("VENDA"), DisplayFormat::amount(search.totals.sales),
+            QStringLiteral("SOBRELA"), DisplayFormat::amount(search.totals.sobrela) });
+    if (written.failed())
+        throw Error(QStringLiteral("O relatório ficou incompleto e não foi gravado."));
 }
 
 } // namespace
@@ -310,7 +276,7 @@ int main(int argc, char *argv[])
         }
         if (args[1] != QLatin1String("search"))
             throw UsageError(QStringLiteral("unknown command: %1").arg(args[1]));
-        printSearch(parseOptions(args, false), out);
+        printSearch(parseOptions(args, false));
         return 0;
     } catch (const UsageError &usage) {
         err << "sobrela-cli: " << usage.message << "\nTry 'sobrela-cli --help'.\n";

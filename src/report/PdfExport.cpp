@@ -1,6 +1,7 @@
 #include "PdfExport.h"
 
 #include "common/Error.h"
+#include "common/OutputFile.h"
 #include "PageRenderer.h"
 #include "PageTokens.h"
 
@@ -9,7 +10,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 void PdfExport::write(const ReportPages &pages, QIODevice &device)
 {
@@ -41,14 +41,7 @@ void PdfExport::write(const ReportPages &pages, QIODevice &device)
 
 void PdfExport::write(const ReportPages &pages, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                        .arg(fileName, file.errorString()));
-    write(pages, file);
-    if (!file.commit())
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                        .arg(fileName, file.errorString()));
+    OutputFile::write(fileName, [&pages](QIODevice &file) { write(pages, file); });
 }
 
 QString PdfExport::suggestedFileName(const ReportPages &pages)

@@ -1,0 +1,155 @@
+// sobrela-cli search on 200,000 items of one salesperson, end to end into
+// /dev/null, against the mariadb command-line client printing the same
+// statement in batch mode into /dev/null: both as whole processes, in turn, on
+// one private server, the medians and their ratio.
+//
+// Usage: bench_cli [ROWS] [PAIRS] [SOBRELA_CLI]
+//        (defaults 200000, 7 and the sobrela-cli of this build)
+#include "app/OptionFile.h"
+#include "browse/ItemSearch.h"
+#include "common/NumericLocale.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const QString Script = QStringLiteral(SOBRELA_SOURCE_DIR "/scripts/private-mariadb.sh");
+constexpr int Salesperson = 3;
+
+int shell(const QString &command)
+{
+    return std::system(command.toLocal8Bit().constData());
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(contents) == contents.size();
+}
+
+// Milliseconds the shell command took; negative when it failed.
+double timed(const QString &command)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (shell(command) != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    NumericLocale::pin();
+    const int bulk = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/sobrela-bench-XXXXXX"));
+    const QString server = dir.path() + QStringLiteral("/server");
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString demodata = bin + QStringLiteral("/../tools/demodata/sobrela-demodata");
+    if (shell(QStringLiteral("'%1' start '%2' >&2").arg(Script, server)) != 0)
+        return 1;
+    struct Stop
+    {
+        QString script, dir;
+        ~Stop()
+        {
+            std::system(
+                QStringLiteral("'%1' stop '%2'").arg(script, dir).toLocal8Bit().constData());
+        }
+    } stop { Script, server };
+    if (shell(QStringLiteral("SOBRELA_DEMODATA='%1' '%2' load-demo '%3' beleza --bulk-items %4 "
+                             "--bulk-salesperson %5 >&2")
+                  .arg(demodata, Script, server)
+                  .arg(bulk)
+                  .arg(Salesperson))
+        != 0)
+        return 1;
+
+    QFile portFile(server + QStringLiteral("/port"));
+    if (!portFile.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray port = portFile.readAll().trimmed();
+    const QByteArray password = OptionFile::read(server + QStringLiteral("/sobrela.cnf")).password;
+    const QDate today = QDate::currentDate();
+    const QDate first = today.addDays(-30);
+
+    // The companion installed as an office installs it: beside its settings.
+    const QString install = dir.path() + QStringLiteral("/install");
+    const QString cli = install + QStringLiteral("/sobrela-cli");
+    const QString built
+        = argc > 3 ? QString::fromLocal8Bit(argv[3]) : bin + QStringLiteral("/../src/sobrela-cli");
+    if (!QDir().mkpath(install) || !QFile::copy(built, cli)
+        || !writeFile(install + QStringLiteral("/sys.txt"), "127.0.0.1\n")
+        || !writeFile(install + QStringLiteral("/porta.txt"), port + '\n')
+        || !writeFile(install + QStringLiteral("/sobrela.cnf"),
+            "[client]\nuser=root\npassword=\"" + password + "\"\ndatabase=beleza\n")) {
+        std::fprintf(stderr, "bench_cli: cannot install sobrela-cli in %s\n", qPrintable(install));
+        return 1;
+    }
+    QFile::setPermissions(
+        install + QStringLiteral("/sobrela.cnf"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // The client gets the same statement with the values written in.
+    QString text = ItemSearch::statement(0).join(QLatin1Char('\n'));
+    text.replace(QStringLiteral(":cod"), QString::number(Salesperson));
+    text.replace(QStringLiteral(":d1"), first.toString(Qt::ISODate).prepend(u'\'').append(u'\''));
+    text.replace(QStringLiteral(":d2"), today.toString(Qt::ISODate).prepend(u'\'').append(u'\''));
+    const QString sqlFile = server + QStringLiteral("/search.sql");
+    if (!writeFile(sqlFile, text.toUtf8()))
+        return 1;
+    const QString client = QStringLiteral("mariadb --defaults-extra-file='%1/sobrela.cnf' "
+                                          "--protocol=tcp -h 127.0.0.1 -P %2 --batch beleza "
+                                          "< '%3' > /dev/null")
+                               .arg(server, QString::fromLatin1(port), sqlFile);
+    const QString ours = QStringLiteral("'%1' search --vendedor %2 --de %3 --ate %4 > /dev/null")
+                             .arg(cli)
+                             .arg(Salesperson)
+                             .arg(first.toString(Qt::ISODate), today.toString(Qt::ISODate));
+
+    std::vector<double> oursMs, theirsMs, ratios;
+    for (int pair = 0; pair <= pairs; ++pair) {
+        const double a = timed(ours);
+        const double b = timed(client);
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "bench_cli: a command failed\n");
+            return 1;
+        }
+        if (pair == 0) // the first pair warms the server's caches for both
+            continue;
+        oursMs.push_back(a);
+        theirsMs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    const char *locale = std::getenv("LC_ALL");
+    std::printf("rows %d, locale %s, %d pairs in turn\n", bulk,
+        locale && *locale         ? locale
+            : std::getenv("LANG") ? std::getenv("LANG")
+                                  : "C",
+        pairs);
+    std::printf("sobrela-cli search > /dev/null:  %8.1f ms (median)\n", median(oursMs));
+    std::printf("mariadb --batch > /dev/null:     %8.1f ms (median)\n", median(theirsMs));
+    std::printf("ratio of the medians:            %8.2f (target <= 1.10)\n",
+        median(oursMs) / median(theirsMs));
+    std::printf("median of the pairs' ratios:     %8.2f\n", median(ratios));
+    return 0;
+}
