@@ -1,7 +1,11 @@
 // Feeds any bytes to the settings-file reader: the first line and the port
 // value must come out the same by both paths, never hold a line end, and the
-// port must agree with a plain reading of the line's decimal digits.
+// port must agree with a plain reading of the line's decimal digits. The same
+// bytes as an option file: rewritten for the client library, they must read
+// back to the very same credentials.
+#include "app/OptionFile.h"
 #include "app/SettingsFile.h"
+#include "common/Error.h"
 
 #include <QBuffer>
 
@@ -53,6 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const bool fits = reference >= INT32_MIN && reference <= INT32_MAX;
         if (port != (fits ? reference : 0))
             std::abort();
+    }
+
+    try {
+        const OptionFile::Values original = OptionFile::parse(bytes);
+        const OptionFile::Values rewritten = OptionFile::parse(OptionFile::forClientLibrary(bytes));
+        if (original.hasUser != rewritten.hasUser || original.user != rewritten.user
+            || original.hasPassword != rewritten.hasPassword
+            || original.password != rewritten.password
+            || original.hasDatabase != rewritten.hasDatabase
+            || original.database != rewritten.database)
+            std::abort();
+    } catch (const Error &) {
+        // A malformed option file is refused: fine.
     }
     return 0;
 }

@@ -8,6 +8,7 @@ sobrela_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmariadb-dev mariadb-server mariadb-client
+  openssl
   clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick
   poppler-utils

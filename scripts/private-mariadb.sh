@@ -15,6 +15,9 @@
 #       Drop and create DATABASE, create the tables of db/schema.sql and fill them with
 #       the output of sobrela-demodata ($SOBRELA_DEMODATA, else build*/tools/demodata/).
 #
+# With SOBRELA_DB_SSL_CA, SOBRELA_DB_SSL_CERT and SOBRELA_DB_SSL_KEY naming PEM files, the server
+# started also offers TLS with that certificate (tests of encrypted connections).
+#
 # Files in DIR: data/, mysqld.sock, mysqld.pid, mysqld.log, install.log, port, sobrela.cnf.
 set -euo pipefail
 
@@ -110,6 +113,11 @@ client()
 launch()
 {
   local dir=$1 port=$2 log_offset pid waited=0
+  local -a tls_options=()
+  if [[ -n "${SOBRELA_DB_SSL_CERT:-}" ]]; then
+    tls_options=(--ssl-ca="${SOBRELA_DB_SSL_CA:-}" --ssl-cert="$SOBRELA_DB_SSL_CERT"
+      --ssl-key="${SOBRELA_DB_SSL_KEY:-}")
+  fi
   log_offset=$(stat -c %s "$dir/mysqld.log" 2>/dev/null || echo 0)
   rm -f "$dir/mysqld.pid"
   # setsid: the server must not get the terminal's Ctrl-C meant for the caller.
@@ -129,6 +137,7 @@ launch()
     --skip-log-bin \
     --performance-schema=OFF \
     --max-allowed-packet=64M \
+    "${tls_options[@]}" \
     </dev/null >>"$dir/mysqld.log" 2>&1 &
   pid=$!
 

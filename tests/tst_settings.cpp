@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 // The settings files, the credentials file and the texts of the error box.
 class tst_Settings : public QObject
 {
@@ -25,6 +29,8 @@ private Q_SLOTS:
     void valueReadOnceStaysInForce();
     void missingServerFileThrows();
     void unreadableFileIsAnError();
+    void fileThatIsNoRegularFileIsRefused_data();
+    void fileThatIsNoRegularFileIsRefused();
     void hugeLineIsRefused();
     void optionFile();
     void optionFileOpenToOthersIsRefused();
@@ -50,11 +56,14 @@ void tst_Settings::firstLine_data()
     QTest::newRow("second line ignored") << QByteArray("a\nb") << QByteArray("a");
     QTest::newRow("CR LF") << QByteArray("3307\r\n") << QByteArray("3307");
     QTest::newRow("CR inside dropped") << QByteArray("ser\rver\n") << QByteArray("server");
-    QTest::newRow("Ctrl-Z ends the file") << QByteArray("33\x1a" "07\n") << QByteArray("33");
+    QTest::newRow("Ctrl-Z ends the file") << QByteArray("33\x1a"
+                                                        "07\n")
+                                          << QByteArray("33");
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("empty first line") << QByteArray("\nhost") << QByteArray();
     QTest::newRow("trailing blank kept") << QByteArray("host \n") << QByteArray("host ");
-    QTest::newRow("binary") << QByteArray("\x01\x02\xff\0z\n", 6) << QByteArray("\x01\x02\xff\0z", 5);
+    QTest::newRow("binary") << QByteArray("\x01\x02\xff\0z\n", 6)
+                            << QByteArray("\x01\x02\xff\0z", 5);
 }
 
 void tst_Settings::firstLine()
@@ -155,9 +164,6 @@ void tst_Settings::missingServerFileThrows()
     } catch (const MissingServerFile &missing) {
         QCOMPARE(missing.message(), QStringLiteral("Arquivo SYS.TXT não encontrado"));
     }
-    // A folder of that name is no file.
-    QVERIFY(QDir(exeDir.path()).mkdir(QStringLiteral("sys.txt")));
-    QVERIFY_THROWS_EXCEPTION(MissingServerFile, settings.apply(connection));
 }
 
 void tst_Settings::unreadableFileIsAnError()
@@ -167,7 +173,8 @@ void tst_Settings::unreadableFileIsAnError()
     if (!QFile::exists(QStringLiteral("/proc/self/mem")))
         QSKIP("needs /proc");
     QTemporaryDir exeDir, fixedDir;
-    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), exeDir.filePath(QStringLiteral("sys.txt"))));
+    QVERIFY(
+        QFile::link(QStringLiteral("/proc/self/mem"), exeDir.filePath(QStringLiteral("sys.txt"))));
     const ConnectionSettings settings(exeDir.path(), fixedDir.path());
     DbConnection connection;
     connection.setHost(QStringLiteral("before"));
@@ -182,10 +189,58 @@ void tst_Settings::unreadableFileIsAnError()
     QCOMPARE(connection.host(), QStringLiteral("before"));
 }
 
+void tst_Settings::fileThatIsNoRegularFileIsRefused_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("kind");
+    for (const char *name : { "porta.txt", "sys.txt", "sobrela.cnf" }) {
+        for (const char *kind : { "folder", "fifo", "device" })
+            QTest::addRow("%s %s", name, kind)
+                << QString::fromLatin1(name) << QString::fromLatin1(kind);
+    }
+}
+
+void tst_Settings::fileThatIsNoRegularFileIsRefused()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs and devices of Unix");
+#else
+    QFETCH(QString, fileName);
+    QFETCH(QString, kind);
+    QTemporaryDir exeDir, fixedDir;
+    write(exeDir.filePath(QStringLiteral("sys.txt")), "host\n");
+    // A good file in the second place must not be taken instead.
+    write(fixedDir.filePath(fileName), "[client]\n");
+    QFile::setPermissions(fixedDir.filePath(fileName), QFileDevice::ReadOwner);
+    const QString path = exeDir.filePath(fileName);
+    QFile::remove(path);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(exeDir.path()).mkdir(fileName));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+
+    const ConnectionSettings settings(exeDir.path(), fixedDir.path());
+    DbConnection connection;
+    try {
+        settings.apply(connection);
+        QFAIL("a settings file that is no regular file was taken");
+    } catch (const MissingServerFile &) {
+        QFAIL("a settings file that is no regular file is no missing one");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("não é um arquivo comum")),
+            qPrintable(error.message()));
+    }
+#endif
+}
+
 void tst_Settings::hugeLineIsRefused()
 {
     QTemporaryDir exeDir, fixedDir;
-    write(exeDir.filePath(QStringLiteral("sys.txt")), QByteArray(SettingsFile::MaxLineLength + 10, 'a'));
+    write(exeDir.filePath(QStringLiteral("sys.txt")),
+        QByteArray(SettingsFile::MaxLineLength + 10, 'a'));
     const ConnectionSettings settings(exeDir.path(), fixedDir.path());
     DbConnection connection;
     try {
@@ -212,16 +267,6 @@ void tst_Settings::optionFile()
     QCOMPARE(v.user, QStringLiteral("vendas"));
     QCOMPARE(v.password, QByteArray("a b#c\"d"));
     QCOMPARE(v.database, QStringLiteral("loja"));
-
-    QTemporaryDir exeDir, fixedDir;
-    write(exeDir.filePath(QStringLiteral("sys.txt")), "h");
-    const QString cnf = fixedDir.filePath(QStringLiteral("sobrela.cnf"));
-    write(cnf, "[client]\ndatabase=outra\n");
-    QFile::setPermissions(cnf, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    DbConnection connection;
-    ConnectionSettings(exeDir.path(), fixedDir.path()).apply(connection);
-    QCOMPARE(connection.database(), QStringLiteral("outra"));
-    QCOMPARE(connection.user(), QStringLiteral("root")); // default kept
 }
 
 void tst_Settings::optionFileOpenToOthersIsRefused()
@@ -232,8 +277,8 @@ void tst_Settings::optionFileOpenToOthersIsRefused()
     QTemporaryDir dir;
     const QString cnf = dir.filePath(QStringLiteral("sobrela.cnf"));
     write(cnf, "[client]\npassword=s3cr3t-value\n");
-    QFile::setPermissions(cnf, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                              | QFileDevice::ReadGroup);
+    QFile::setPermissions(
+        cnf, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     try {
         OptionFile::read(cnf);
         QFAIL("a file readable by the group was accepted");
@@ -250,8 +295,8 @@ void tst_Settings::errorText_data()
     QTest::newRow("letter") << QStringLiteral("Field 'x' not found")
                             << QStringLiteral("Field 'x' not found.");
     QTest::newRow("digit") << QStringLiteral("error 5") << QStringLiteral("error 5.");
-    QTest::newRow("closing parenthesis") << QStringLiteral("refused (111)")
-                                         << QStringLiteral("refused (111)");
+    QTest::newRow("closing parenthesis")
+        << QStringLiteral("refused (111)") << QStringLiteral("refused (111)");
     QTest::newRow("full stop kept") << QStringLiteral("Done.") << QStringLiteral("Done.");
     QTest::newRow("slash is above the full stop") << QStringLiteral("a/") << QStringLiteral("a/.");
     QTest::newRow("empty") << QString() << QString();
@@ -262,8 +307,10 @@ void tst_Settings::errorText()
     QFETCH(QString, message);
     QFETCH(QString, text);
     QCOMPARE(ErrorText::boxText(message), text);
-    QCOMPARE(ErrorText::programTitle(QStringLiteral("/opt/x/SOBRELA.EXE")), QStringLiteral("Sobrela"));
-    QCOMPARE(ErrorText::programTitle(QStringLiteral("/usr/bin/sobrela")), QStringLiteral("sobrela"));
+    QCOMPARE(
+        ErrorText::programTitle(QStringLiteral("/opt/x/SOBRELA.EXE")), QStringLiteral("Sobrela"));
+    QCOMPARE(
+        ErrorText::programTitle(QStringLiteral("/usr/bin/sobrela")), QStringLiteral("sobrela"));
 }
 
 SOBRELA_TEST_GUILESS_MAIN(tst_Settings)

@@ -1,9 +1,9 @@
 #include "ConnectionSettings.h"
 
+#include "data/DbConnection.h"
 #include "MissingServerFile.h"
 #include "OptionFile.h"
 #include "SettingsFile.h"
-#include "data/DbConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,10 +11,12 @@
 
 namespace {
 
-bool isFile(const QString &path)
+// Anything of that name counts, so that a folder or a FIFO in the first
+// place is refused by the reader with its own message instead of being
+// passed over in silence.
+bool isFound(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    return QFileInfo::exists(path);
 }
 
 } // namespace
@@ -22,8 +24,7 @@ bool isFile(const QString &path)
 ConnectionSettings::ConnectionSettings(const QString &executableDir, const QString &fixedDir)
     : m_executableDir(executableDir)
     , m_fixedDir(fixedDir)
-{
-}
+{ }
 
 ConnectionSettings ConnectionSettings::forApplication()
 {
@@ -38,10 +39,10 @@ QString ConnectionSettings::defaultFixedDir()
 QString ConnectionSettings::locate(const QString &fileName) const
 {
     const QString beside = QDir(m_executableDir).filePath(fileName);
-    if (isFile(beside))
+    if (isFound(beside))
         return beside;
     const QString fixed = QDir(m_fixedDir).filePath(fileName);
-    if (isFile(fixed))
+    if (isFound(fixed))
         return fixed;
     return QString();
 }
@@ -59,13 +60,7 @@ void ConnectionSettings::apply(DbConnection &connection) const
     connection.setHost(QString::fromLocal8Bit(SettingsFile::readFirstLine(serverPath)));
 
     const QString optionsPath = locate(QStringLiteral("sobrela.cnf"));
-    if (!optionsPath.isEmpty()) {
-        const OptionFile::Values values = OptionFile::read(optionsPath);
-        if (values.hasUser)
-            connection.setUser(values.user);
-        if (values.hasPassword)
-            connection.setPassword(values.password);
-        if (values.hasDatabase)
-            connection.setDatabase(values.database);
-    }
+    if (!optionsPath.isEmpty())
+        connection.setClientOptions(
+            OptionFile::forClientLibrary(OptionFile::load(optionsPath), optionsPath));
 }

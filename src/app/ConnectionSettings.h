@@ -5,11 +5,13 @@
 class DbConnection;
 
 // Reads the installation's settings before every opening of the connection:
-// "porta.txt" (port), "sys.txt" (server) and "sobrela.cnf" (credentials),
+// "porta.txt" (port), "sys.txt" (server) and "sobrela.cnf" (credentials,
+// encryption and the other options of the database client),
 // each looked for first in the executable's folder, then in the fixed folder,
 // independently of the others. A file found sets its value; a file in neither
 // place leaves the value in force, except "sys.txt", whose absence throws
-// MissingServerFile. A file that exists but cannot be read throws Error.
+// MissingServerFile. A file that exists but cannot be read, or is no regular
+// file, throws Error.
 class ConnectionSettings
 {
 public:

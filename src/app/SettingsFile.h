@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
 class QIODevice;
 
 // The one-line settings files ("porta.txt", "sys.txt"): only their first
@@ -16,8 +17,13 @@ public:
     static constexpr qsizetype MaxLineLength = 64 * 1024;
 
     // Reads the first line of `path`. Throws Error when the file cannot be
-    // opened or read, or its first line is longer than MaxLineLength.
+    // opened or read, is no regular file, or its first line is longer than
+    // MaxLineLength.
     static QByteArray readFirstLine(const QString &path);
+    // Opens `path` for reading into `file`. Throws Error when it cannot be
+    // opened or is no regular file: a folder, a device or a FIFO is refused
+    // without being read, so that a FIFO cannot hold the start-up forever.
+    static void openRegular(QFile &file, const QString &path);
     // The same rules on a device (returns false when the line is too long)
     // and on bytes already read.
     static bool firstLine(QIODevice &device, QByteArray *line);

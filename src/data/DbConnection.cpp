@@ -3,14 +3,21 @@
 #include "DbError.h"
 #include "ResultSet.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <QDate>
 #include <QDateTime>
+#include <QTemporaryFile>
 #include <QTime>
 
 #include <algorithm>
 #include <charconv>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -21,6 +28,87 @@ constexpr qint64 IdleBeforePingMs = 2000;
 // Text columns are fetched into a buffer of their declared size up to this
 // limit; longer values are fetched again whole.
 constexpr unsigned long MaxTextBuffer = 64 * 1024;
+// Authentication methods that never put the password on the wire: a server
+// (or something posing as one) that asks for it in clear, as
+// mysql_clear_password and the PAM dialog do, is refused before it is sent.
+constexpr const char *HashingAuthMethods = "mysql_native_password,client_ed25519";
+
+// The client library takes option files only by path. The options are handed
+// over in a file that lives in memory on Linux, so that the password they may
+// hold is never written to a disk.
+class ClientOptionsFile
+{
+public:
+    explicit ClientOptionsFile(const QByteArray &contents)
+    {
+#ifdef Q_OS_LINUX
+        m_fd = memfd_create("sobrela-client-options", MFD_CLOEXEC);
+        if (m_fd >= 0) {
+            if (writeAll(contents)) {
+                m_path = "/proc/self/fd/" + QByteArray::number(m_fd);
+                return;
+            }
+            ::close(m_fd);
+            m_fd = -1;
+        }
+#endif
+        // Elsewhere a temporary file, readable by its owner only, removed at once.
+        if (m_temporary.open() && m_temporary.write(contents) == contents.size()
+            && m_temporary.flush())
+            m_path = QFile::encodeName(m_temporary.fileName());
+    }
+    ~ClientOptionsFile()
+    {
+#ifdef Q_OS_LINUX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    ClientOptionsFile(const ClientOptionsFile &) = delete;
+    ClientOptionsFile &operator=(const ClientOptionsFile &) = delete;
+
+    bool isReady() const
+    {
+        return !m_path.isEmpty();
+    }
+    const char *path() const
+    {
+        return m_path.constData();
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    bool writeAll(const QByteArray &contents) const
+    {
+        const char *p = contents.constData();
+        qsizetype left = contents.size();
+        while (left > 0) {
+            const ssize_t written = ::write(m_fd, p, static_cast<size_t>(left));
+            if (written <= 0)
+                return false;
+            p += written;
+            left -= written;
+        }
+        return true;
+    }
+    int m_fd = -1;
+#endif
+    QTemporaryFile m_temporary;
+    QByteArray m_path;
+};
+
+// The client's message names the method between quotes.
+QString refusedAuthMethodMessage(const char *clientMessage)
+{
+    const QString text = QString::fromUtf8(clientMessage);
+    const qsizetype open = text.indexOf(u'\'');
+    const qsizetype close = open < 0 ? -1 : text.indexOf(u'\'', open + 1);
+    const QString method = close < 0 ? QStringLiteral("?") : text.mid(open + 1, close - open - 1);
+    return QStringLiteral("O servidor pediu a senha pelo método de autenticação \"%1\", que a "
+                          "enviaria sem proteção; a senha não foi enviada. Use um usuário com "
+                          "mysql_native_password ou ed25519.")
+        .arg(method);
+}
 
 FieldType fieldTypeOf(const MYSQL_FIELD &field)
 {
@@ -128,14 +216,42 @@ void DbConnection::open()
     mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const my_bool noLocalInfile = 0;
     mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
+    mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, HashingAuthMethods);
 
-    const QByteArray host = effectiveHost().toUtf8();
+    // Set as options rather than passed to the connect call, so that the
+    // option file, read by the library during that call, can replace them.
     const QByteArray user = m_user.toUtf8();
     const QByteArray database = m_database.toUtf8();
-    if (!mysql_real_connect(mysql, host.constData(), user.constData(), m_password.constData(),
-                            database.constData(), static_cast<unsigned>(effectivePort()), nullptr,
-                            CLIENT_FOUND_ROWS)) {
-        DbError error(QString::fromUtf8(mysql_error(mysql)), mysql_errno(mysql));
+    mysql_optionsv(mysql, MARIADB_OPT_USER, user.constData());
+    mysql_optionsv(mysql, MARIADB_OPT_SCHEMA, database.constData());
+    mysql_optionsv(mysql, MARIADB_OPT_PASSWORD, m_password.constData());
+    std::unique_ptr<ClientOptionsFile> options;
+    if (!m_clientOptions.isEmpty()) {
+        options = std::make_unique<ClientOptionsFile>(m_clientOptions);
+        if (!options->isReady()) {
+            mysql_close(mysql);
+            throw DbError(QStringLiteral("Não foi possível passar as opções de sobrela.cnf ao "
+                                         "cliente do banco de dados."));
+        }
+        mysql_optionsv(mysql, MYSQL_READ_DEFAULT_FILE, options->path());
+        mysql_optionsv(mysql, MYSQL_READ_DEFAULT_GROUP, "client");
+    }
+
+    const QByteArray host = effectiveHost().toUtf8();
+    const bool connected = mysql_real_connect(mysql, host.constData(), nullptr, nullptr, nullptr,
+                               static_cast<unsigned>(effectivePort()), nullptr, CLIENT_FOUND_ROWS)
+        != nullptr;
+    options.reset();
+    if (!connected) {
+        const unsigned code = mysql_errno(mysql);
+        QString message = QString::fromUtf8(mysql_error(mysql));
+        if (code == CR_PLUGIN_NOT_ALLOWED)
+            message = refusedAuthMethodMessage(mysql_error(mysql));
+        else if (code == CR_SSL_CONNECTION_ERROR)
+            message = QStringLiteral("A conexão criptografada com o servidor não pôde ser feita "
+                                     "(confira ssl-ca e os certificados em sobrela.cnf): %1")
+                          .arg(message);
+        DbError error(message, code);
         mysql_close(mysql);
         throw error;
     }
@@ -219,8 +335,8 @@ MYSQL_STMT *DbConnection::preparedStatement(const std::string &sql)
     return stmt;
 }
 
-qint64 DbConnection::run(const QString &sql, const std::vector<const SqlParam *> &params,
-                         ResultSet *result)
+qint64 DbConnection::run(
+    const QString &sql, const std::vector<const SqlParam *> &params, ResultSet *result)
 {
     ensureLive();
     MYSQL_STMT *stmt = preparedStatement(sql.toStdString());
@@ -319,7 +435,8 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
         Slot &s = buffers[i];
         MYSQL_BIND &b = binds[i];
         s.type = fieldTypeOf(fields[i]);
-        s.column = result.addColumn(QString::fromUtf8(fields[i].name, fields[i].name_length), s.type);
+        s.column
+            = result.addColumn(QString::fromUtf8(fields[i].name, fields[i].name_length), s.type);
         b.is_null = &s.isNull;
         b.length = &s.length;
         b.error = &s.error;
@@ -407,8 +524,8 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
                 const QDate date = qDate(s.time);
                 if (date.isValid()) {
                     const QTime time(static_cast<int>(s.time.hour), static_cast<int>(s.time.minute),
-                                     static_cast<int>(s.time.second),
-                                     static_cast<int>(s.time.second_part / 1000));
+                        static_cast<int>(s.time.second),
+                        static_cast<int>(s.time.second_part / 1000));
                     result.appendDateTime(s.column, QDateTime(date, time, Qt::UTC));
                 } else {
                     result.appendNull(s.column);
@@ -464,7 +581,8 @@ void DbConnection::runScript(const QByteArray &script)
         }
         throw error;
     };
-    if (mysql_real_query(m_mysql, script.constData(), static_cast<unsigned long>(script.size())) != 0)
+    if (mysql_real_query(m_mysql, script.constData(), static_cast<unsigned long>(script.size()))
+        != 0)
         fail();
     int status = 0;
     do {

@@ -28,7 +28,8 @@ class ResultSet;
 // statement commits by itself.
 //
 // Errors are thrown as DbError carrying the client's message. The password is
-// held only to connect; it never appears in a message.
+// held only to connect; it never appears in a message, and it is never sent
+// in clear: only authentication methods that do not reveal it are allowed.
 class DbConnection
 {
 public:
@@ -49,6 +50,12 @@ public:
     QString user() const { return m_user; }
     void setUser(const QString &user) { m_user = user; }
     void setPassword(const QByteArray &password) { m_password = password; }
+    // Options in the syntax of the client library's option-file reader
+    // (see OptionFile), applied from their [client] groups at every opening:
+    // encryption and certificates among them. Their user, password and
+    // database take the place of those set above, which stay as defaults;
+    // the host and port set above win over theirs.
+    void setClientOptions(const QByteArray &options) { m_clientOptions = options; }
     int connectTimeout() const { return m_connectTimeout; }
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     void setBeforeConnect(BeforeConnect step) { m_beforeConnect = std::move(step); }
@@ -91,6 +98,7 @@ private:
     QString m_database = QStringLiteral("beleza");
     QString m_user = QStringLiteral("root");
     QByteArray m_password;
+    QByteArray m_clientOptions;
     int m_connectTimeout = 15;
     BeforeConnect m_beforeConnect;
 
