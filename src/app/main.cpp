@@ -1,5 +1,6 @@
 #include "app/ConnectionSettings.h"
 #include "app/ErrorBox.h"
+#include "app/SystemTranslations.h"
 #include "browse/uPrinc.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    SystemTranslations::install(application);
     TfrmSobrela frmSobrela(ConnectionSettings::forApplication());
     if (ErrorBox::programEnded())
         return 0;
