@@ -6,11 +6,11 @@ repo_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Debian packages the build, the tests and the demo need.
 sobrela_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libmariadb-dev mariadb-server mariadb-client
   openssl
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick openbox
   poppler-utils
   libcups2-dev cups cups-daemon cups-client
   fonts-dejavu-core fonts-liberation fonts-wine

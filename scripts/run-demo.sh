@@ -3,7 +3,9 @@
 # private MariaDB server in a temporary folder, fills a database "beleza" with
 # generated sales orders, and opens the main window with the settings files
 # beside a copy of the program. Without a display it runs the window under
-# Xvfb, saves a screenshot and says where. The server stops when it ends.
+# Xvfb under the openbox window manager, saves a screenshot and says where.
+# QT_SCALE_FACTOR, if set, passes to the program (1.25 for 125 % scaling). The
+# server stops when it ends.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -14,8 +16,10 @@ build_project "$build_dir"
 work_dir=$(mktemp -d /tmp/sobrela-demo-XXXXXX)
 app_pid=""
 xvfb_pid=""
+wm_pid=""
 cleanup()
 {
+  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
   [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
   "$repo_dir/scripts/private-mariadb.sh" stop "$work_dir/server" || true
@@ -53,6 +57,14 @@ xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 50); do
   xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+# A real window manager, as on the office's desktops: it maximizes the window
+# and draws its frame.
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
 "$app/sobrela" &

@@ -1,6 +1,7 @@
 #include "data/DbError.h"
 #include "data/ResultSet.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "TestServer.h"
 
 #include <QFile>
@@ -437,5 +438,5 @@ void tst_Connection::encryptedConnection()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_Connection)
+SOBRELA_TEST_GUILESS_MAIN(tst_Connection)
 #include "tst_connection.moc"

@@ -1,7 +1,5 @@
+#include "app/SystemTranslations.h"
 #include "BoxCatcher.h"
-#include "TestDatabase.h"
-#include "browse/LookupListModel.h"
-#include "browse/ProgressGauge.h"
 #include "browse/grid/DataGrid.h"
 #include "browse/grid/FilterPopup.h"
 #include "browse/grid/FilterValuesModel.h"
@@ -9,20 +7,26 @@
 #include "browse/grid/GridRowModel.h"
 #include "browse/grid/GridTableView.h"
 #include "browse/grid/GroupByBox.h"
+#include "browse/LookupListModel.h"
+#include "browse/ProgressGauge.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
 #include "TestMain.h"
+#include "TestDatabase.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -62,6 +66,11 @@ private Q_SLOTS:
     void layoutAt96Dpi();
     void gaugeText_data();
     void gaugeText();
+    void systemTextsInTheUsersLanguage_data();
+    void systemTextsInTheUsersLanguage();
+    void invoicingListShowsAccentsWhole();
+    void anchoredGroupCoversNothing_data();
+    void anchoredGroupCoversNothing();
 
 private:
     void openWindow();
@@ -117,14 +126,14 @@ void tst_MainWindow::openWindow()
     w->btnPesquisa->click();
     QCOMPARE(w->qryLista->recordCount(), 4);
     m_searches = 0;
-    connect(w->qryLista, &SqlQuery::activeChanged, this, [this](bool active) {
-        m_searches += active ? 1 : 0;
-    });
+    connect(w->qryLista, &SqlQuery::activeChanged, this,
+        [this](bool active) { m_searches += active ? 1 : 0; });
 }
 
 void tst_MainWindow::clickArrow(QWidget *widget)
 {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 6, widget->height() / 2));
+    QTest::mouseClick(
+        widget, Qt::LeftButton, {}, QPoint(widget->width() - 6, widget->height() / 2));
 }
 
 // A key pressed as the user would: to whatever has the focus, a list
@@ -231,8 +240,8 @@ void tst_MainWindow::wiring()
         QVERIFY(!w->CheckBox1->isChecked());
     } else if (event == "grid") {
         GridTableView *view = w->cxGrid1DBTableView1;
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          QPoint(30, 2 * view->lineHeight() + 3));
+        QTest::mouseClick(
+            view->viewport(), Qt::LeftButton, {}, QPoint(30, 2 * view->lineHeight() + 3));
         QCOMPARE(w->qryLista->currentRow(), 2);
     }
     QCOMPARE(searches(), expected);
@@ -286,9 +295,12 @@ void tst_MainWindow::escapeClicksCorrigir()
     QFETCH(int, modifiers);
     QFETCH(int, clicks);
     const QMap<QString, QWidget *> named = {
-        { "btnPesquisa", w->btnPesquisa }, { "dt1", w->dt1 },
-        { "DBLookupComboBox1", w->DBLookupComboBox1 }, { "ComboBox1", w->ComboBox1 },
-        { "CheckBox1", w->CheckBox1 }, { "grid", w->cxGrid1DBTableView1 },
+        { "btnPesquisa", w->btnPesquisa },
+        { "dt1", w->dt1 },
+        { "DBLookupComboBox1", w->DBLookupComboBox1 },
+        { "ComboBox1", w->ComboBox1 },
+        { "CheckBox1", w->CheckBox1 },
+        { "grid", w->cxGrid1DBTableView1 },
     };
     QWidget *target = named.value(focus);
     QVERIFY(target);
@@ -332,13 +344,15 @@ void tst_MainWindow::tabOrderAndFirstFocus()
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QCOMPARE(QApplication::focusWidget(), w->btnPesquisa);
-    const QList<QWidget *> order = { w->btnPesquisa, w->dt1, w->dt2, w->DBLookupComboBox1,
-                                     w->btnCorrigir, w->btnImprimir, w->CheckBox1,
-                                     w->btnZeraTabela, w->ComboBox1, w->cxGrid1DBTableView1 };
+    const QList<QWidget *> order
+        = { w->btnPesquisa, w->dt1, w->dt2, w->DBLookupComboBox1, w->btnCorrigir, w->btnImprimir,
+              w->CheckBox1, w->btnZeraTabela, w->ComboBox1, w->cxGrid1DBTableView1 };
     for (int i = 1; i <= order.size(); ++i) {
         key(Qt::Key_Tab);
         QVERIFY2(QApplication::focusWidget() == order[i % order.size()],
-                 qPrintable(QStringLiteral("Tab %1: %2").arg(i).arg(QApplication::focusWidget()->metaObject()->className())));
+            qPrintable(QStringLiteral("Tab %1: %2")
+                           .arg(i)
+                           .arg(QApplication::focusWidget()->metaObject()->className())));
     }
     for (int i = order.size() - 1; i >= 0; --i) {
         key(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -380,8 +394,8 @@ void tst_MainWindow::enterOrSpaceClicksAFocusedButton()
 
 void tst_MainWindow::salespersonListModel()
 {
-    QAbstractItemModelTester tester(w->dscVendedor,
-                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(
+        w->dscVendedor, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(w->dscVendedor->rowCount(), 4);
     QCOMPARE(w->dscVendedor->rowOfKey(QStringLiteral("5")), 2);
     QCOMPARE(w->DBLookupComboBox1->maxVisibleItems(), 7);
@@ -399,12 +413,18 @@ void tst_MainWindow::selectorKeyboardChoosesWithoutSearching_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("codfunc");
     // The list, in the order of its statement: Ana, Beatriz, bruna, Bruno.
-    QTest::newRow("Down") << QStringList { "Down" } << "Beatriz" << "4";
-    QTest::newRow("Down, Down, Up") << QStringList { "Down", "Down", "Up" } << "Beatriz" << "4";
-    QTest::newRow("first match in list order") << QStringList { "b" } << "Beatriz" << "4";
-    QTest::newRow("letters add up") << QStringList { "b", "r" } << "bruna" << "5";
-    QTest::newRow("case does not matter") << QStringList { "B", "R", "U", "N", "O" } << "Bruno" << "2";
-    QTest::newRow("no match keeps the choice") << QStringList { "z" } << "Ana" << "1";
+    QTest::newRow("Down") << QStringList { "Down" } << "Beatriz"
+                          << "4";
+    QTest::newRow("Down, Down, Up") << QStringList { "Down", "Down", "Up" } << "Beatriz"
+                                    << "4";
+    QTest::newRow("first match in list order") << QStringList { "b" } << "Beatriz"
+                                               << "4";
+    QTest::newRow("letters add up") << QStringList { "b", "r" } << "bruna"
+                                    << "5";
+    QTest::newRow("case does not matter") << QStringList { "B", "R", "U", "N", "O" } << "Bruno"
+                                          << "2";
+    QTest::newRow("no match keeps the choice") << QStringList { "z" } << "Ana"
+                                               << "1";
 }
 
 void tst_MainWindow::selectorKeyboardChoosesWithoutSearching()
@@ -436,14 +456,18 @@ void tst_MainWindow::cellsColumnsAndFormats_data()
     QTest::addColumn<int>("width"); // at 96 dpi; 0 for the default width
     QTest::addColumn<QStringList>("cells"); // items 1, 2 and 4
     QTest::newRow("PEDIDO") << 0 << "PEDIDO" << 65 << QStringList { "1000", "1000", "1002" };
-    QTest::newRow("DATA") << 1 << "DATA" << 0 << QStringList { "10/03/2026", "10/03/2026", "15/03/2026" };
+    QTest::newRow("DATA") << 1 << "DATA" << 0
+                          << QStringList { "10/03/2026", "10/03/2026", "15/03/2026" };
     QTest::newRow("TABELA") << 2 << "TABELA" << 116 << QStringList { "VAREJO", "VAREJO", "VAREJO" };
     QTest::newRow("PRAZO, null") << 3 << "PRAZO" << 85 << QStringList { "A VISTA", "A VISTA", "" };
-    QTest::newRow("PREÇO ORIG.") << 4 << "PREÇO ORIG." << 79 << QStringList { "4,50", "7,00", "7,00" };
+    QTest::newRow("PREÇO ORIG.") << 4 << "PREÇO ORIG." << 79
+                                 << QStringList { "4,50", "7,00", "7,00" };
     QTest::newRow("% ACR.") << 5 << "% ACR." << 58 << QStringList { "0,00 %", "0,00 %", "" };
-    QTest::newRow("CLIENTE") << 6 << "CLIENTE" << 233 << QStringList { "Cliente Um", "Cliente Um", "Cliente Um" };
+    QTest::newRow("CLIENTE") << 6 << "CLIENTE" << 233
+                             << QStringList { "Cliente Um", "Cliente Um", "Cliente Um" };
     QTest::newRow("CÓDIGO") << 7 << "CÓDIGO" << 0 << QStringList { "10", "11", "11" };
-    QTest::newRow("DESCRIÇÃO") << 8 << "DESCRIÇÃO" << 295 << QStringList { "Arroz", "Feijão", "Feijão" };
+    QTest::newRow("DESCRIÇÃO") << 8 << "DESCRIÇÃO" << 295
+                               << QStringList { "Arroz", "Feijão", "Feijão" };
     QTest::newRow("QTDE, general number") << 9 << "QTDE" << 75 << QStringList { "2", "1", "1,5" };
     QTest::newRow("P.TABELA, null") << 10 << "P.TABELA" << 94 << QStringList { "4,50", "", "7,00" };
     QTest::newRow("PREÇO") << 11 << "PREÇO" << 80 << QStringList { "5,00", "8,00", "7,50" };
@@ -485,7 +509,7 @@ void tst_MainWindow::gridFocusIsTheCurrentRow()
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, qtde);
     QCOMPARE(rows->sortColumn(), 9);
     QCOMPARE((QList<qint64> { itemAtLine(0), itemAtLine(1), itemAtLine(2), itemAtLine(3) }),
-             (QList<qint64> { 2, 4, 1, 3 }));
+        (QList<qint64> { 2, 4, 1, 3 }));
     QCOMPARE(currentItem(), focused);
     QCOMPARE(view->currentLine(), lineOfItem(focused));
     // ... the keys move through the grid's order, and the cursor with them ...
@@ -517,8 +541,9 @@ void tst_MainWindow::gridFocusIsTheCurrentRow()
 void tst_MainWindow::fastWalkEndsInSight()
 {
     // 300 more items, far more than the grid shows at once.
-    DB_TRY(db->exec("insert into pedidoitens (coditem, numped, codprod, codfunc, qt, punit, ptabela)"
-                    " select 100 + seq, 1001, 10, 1, 1, 5, 4.5 from seq_1_to_300"));
+    DB_TRY(
+        db->exec("insert into pedidoitens (coditem, numped, codprod, codfunc, qt, punit, ptabela)"
+                 " select 100 + seq, 1001, 10, 1, 1, 5, 4.5 from seq_1_to_300"));
     w->btnPesquisa->click();
     GridTableView *view = w->cxGrid1DBTableView1;
     // A walk as the correction makes it, faster than the grid paints: the
@@ -562,7 +587,8 @@ void tst_MainWindow::groupAndFilterFromTheGrid()
     // The filter button of PREÇO: untick all, tick 8,00, OK.
     GridHeader *header = view->header();
     QTest::mouseMove(header->viewport(), header->filterButtonRect(11).center());
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->filterButtonRect(11).center());
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {}, header->filterButtonRect(11).center());
     auto *popup = qobject_cast<FilterPopup *>(QApplication::activePopupWidget());
     QVERIFY(popup);
     QStringList texts;
@@ -612,7 +638,8 @@ void tst_MainWindow::doubleClickAnywhereInTheGrid()
     QSignalSpy spy(view, &GridTableView::gridDoubleClicked);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(40, view->lineHeight() + 3));
     QCOMPARE(w->qryLista->currentRow(), 1); // the row double-clicked is the one edited
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(40, view->viewport()->height() - 5));
+    QTest::mouseDClick(
+        view->viewport(), Qt::LeftButton, {}, QPoint(40, view->viewport()->height() - 5));
     QCOMPARE(spy.count(), 2);
     QCOMPARE(w->qryLista->currentRow(), 1);
 }
@@ -621,7 +648,7 @@ void tst_MainWindow::noDataAndEmptyTotals()
 {
     QCOMPARE(GridTableView::noDataText(), QStringLiteral("<No data to display>"));
     QCOMPARE(GroupByBox::hintText(),
-             QStringLiteral("Drag a column header here to group by that column"));
+        QStringLiteral("Drag a column header here to group by that column"));
     w->dt1->setDate(QDate(2026, 4, 1));
     w->btnPesquisa->click();
     QCOMPARE(w->cxGrid1DBTableView1->rowModelLineCount(), 0);
@@ -671,10 +698,15 @@ void tst_MainWindow::layoutAt96Dpi()
     w->resize(windowWidth, 599);
     QCoreApplication::processEvents();
     const QMap<QString, QWidget *> named = {
-        { "btnPesquisa", w->btnPesquisa }, { "dt1", w->dt1 }, { "dt2", w->dt2 },
-        { "DBLookupComboBox1", w->DBLookupComboBox1 }, { "btnCorrigir", w->btnCorrigir },
-        { "btnImprimir", w->btnImprimir }, { "CheckBox1", w->CheckBox1 },
-        { "btnZeraTabela", w->btnZeraTabela }, { "ComboBox1", w->ComboBox1 },
+        { "btnPesquisa", w->btnPesquisa },
+        { "dt1", w->dt1 },
+        { "dt2", w->dt2 },
+        { "DBLookupComboBox1", w->DBLookupComboBox1 },
+        { "btnCorrigir", w->btnCorrigir },
+        { "btnImprimir", w->btnImprimir },
+        { "CheckBox1", w->CheckBox1 },
+        { "btnZeraTabela", w->btnZeraTabela },
+        { "ComboBox1", w->ComboBox1 },
         { "Gauge1", w->Gauge1 },
     };
     const QWidget *shown = named.value(control);
@@ -716,6 +748,116 @@ void tst_MainWindow::gaugeText()
     w->Gauge1->setMaxValue(maximum);
     w->Gauge1->setProgress(progress);
     QCOMPARE(w->Gauge1->text(), text);
+}
+
+void tst_MainWindow::systemTextsInTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("yesNo");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Brazilian Portuguese") << "pt_BR" << QStringList { "Sim", "Não" } << "Cancelar";
+    QTest::newRow("German") << "de_DE" << QStringList { "Ja", "Nein" } << "Abbrechen";
+    QTest::newRow("Spanish") << "es_ES" << QStringList { "Sí", "No" } << "Cancelar";
+    QTest::newRow("English") << "en_US" << QStringList { "Yes", "No" } << "Cancel";
+}
+
+// Qt's own texts follow the user's language; the program's own stay Portuguese.
+void tst_MainWindow::systemTextsInTheUsersLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, yesNo);
+    QFETCH(QString, cancel);
+    SystemTranslations::install(*qApp, QLocale(locale));
+    const auto restore = qScopeGuard([] { SystemTranslations::install(*qApp, QLocale::c()); });
+    boxes->setAnswer(QMessageBox::No);
+    w->btnZeraTabela->click();
+    boxes->setAnswer(QMessageBox::NoButton);
+    QCOMPARE(boxes->boxes().size(), 1);
+    QCOMPARE(boxes->boxes().first().text, QStringLiteral("Zerar os preços?"));
+    QStringList shown = boxes->boxes().first().buttonTexts;
+    std::sort(shown.begin(), shown.end());
+    std::sort(yesNo.begin(), yesNo.end());
+    QCOMPARE(shown, yesNo);
+    boxes->clear();
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), cancel);
+}
+
+// The open list of the invoicing filter shows "NÃO FATURADOS" with its tilde:
+// each row is tall enough for the text's accents where the row draws it.
+void tst_MainWindow::invoicingListShowsAccentsWhole()
+{
+    w->ComboBox1->showPopup();
+    QAbstractItemView *list = w->ComboBox1->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    for (int row = 0; row < w->ComboBox1->count(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QString text = index.data().toString();
+        const QRect rect = list->visualRect(index);
+        QFont font = list->font();
+        if (index.data(Qt::FontRole).canConvert<QFont>())
+            font = index.data(Qt::FontRole).value<QFont>();
+        const QFontMetrics metrics(font);
+        // Drawn centred on the row: the line's box, then the ink around its baseline.
+        const int baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
+        const QRect ink = metrics.tightBoundingRect(text).translated(rect.left(), baseline);
+        QVERIFY2(ink.top() >= rect.top() && ink.bottom() <= rect.bottom(),
+            qPrintable(QStringLiteral("%1: ink %2..%3, row %4..%5")
+                           .arg(text)
+                           .arg(ink.top())
+                           .arg(ink.bottom())
+                           .arg(rect.top())
+                           .arg(rect.bottom())));
+    }
+    w->ComboBox1->hidePopup();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+void tst_MainWindow::anchoredGroupCoversNothing_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("100 %") << "1";
+    QTest::newRow("125 %") << "1.25";
+    QTest::newRow("150 %") << "1.5";
+}
+
+// At the width a 1366-pixel screen allows, "Imprimir" and the invoicing
+// filter come over no other control of the top panel.
+void tst_MainWindow::anchoredGroupCoversNothing()
+{
+    QFETCH(QString, scale);
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != scale) {
+        // The scale is read when the application starts: this row runs in a
+        // process of its own.
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("anchoredGroupCoversNothing:") + QTest::currentDataTag() });
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+            output.constData());
+        QVERIFY2(output.contains("Totals: 3 passed"), output.constData());
+        return;
+    }
+    const int width = qFloor(1366 / w->devicePixelRatioF());
+    w->resize(width, 599);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->width(), width);
+    QVERIFY(w->devicePixelRatioF() == scale.toDouble());
+    for (QWidget *anchored :
+        { static_cast<QWidget *>(w->btnImprimir), static_cast<QWidget *>(w->ComboBox1) }) {
+        for (QWidget *other : w->Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (other != anchored && other->isVisible())
+                QVERIFY2(!anchored->geometry().intersects(other->geometry()),
+                    qPrintable(QStringLiteral("%1 over a %2")
+                                   .arg(anchored == w->btnImprimir ? "Imprimir" : "the filter",
+                                       other->metaObject()->className())));
+        }
+    }
 }
 
 SOBRELA_TEST_MAIN(tst_MainWindow)

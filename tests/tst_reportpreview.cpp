@@ -3,6 +3,8 @@
 #include "support/ReportRecorder.h"
 #include "TestDatabase.h"
 
+#include "common/Error.h"
+
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
 #include "report/PrintSetupDialog.h"
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void findsAndHighlights();
     void savesAndOpens();
     void damagedFileLeavesThePreviewAsItWas();
+    void hugeFileIsRefusedUnread_data();
+    void hugeFileIsRefusedUnread();
     void pdfExportSuggestsTheTitle();
     void emailRaisesTheEnginesSignal();
 
@@ -326,6 +330,50 @@ void tst_ReportPreview::damagedFileLeavesThePreviewAsItWas()
             "Não foi possível abrir o relatório \"" + file + "\". O arquivo está incompleto." });
     QCOMPARE(&preview.pages(), shown);
     QCOMPARE(preview.pageCount(), 8);
+    QCOMPARE(preview.currentPage(), 6);
+}
+
+void tst_ReportPreview::hugeFileIsRefusedUnread_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("reportHeader");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("larger than any report")
+        << ReportFile::MaxFileBytes + 1 << true
+        << "O arquivo tem 50.943.970.684 bytes, mais do que o maior relatório pode ter "
+           "(50.943.970.683 bytes): não é um relatório gravado pelo Sobrela.";
+    QTest::newRow("3 GB of something else") << qint64(3) * 1000 * 1000 * 1000 << false
+                                            << "O arquivo não é um relatório gravado pelo Sobrela.";
+}
+
+// Files far larger than memory (sparse here) are refused without reading
+// them: a clear message, the preview unchanged.
+void tst_ReportPreview::hugeFileIsRefusedUnread()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, reportHeader);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("enorme.srel"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        if (reportHeader)
+            out.write(ReportFile::toBytes(*makeReport(1)).left(ReportFile::HeaderBytes));
+        QVERIFY(out.resize(size));
+    }
+    ReportPreview preview(makeReport(8));
+    preview.show();
+    preview.goToPage(6);
+    const ReportPages *shown = &preview.pages();
+    QString message;
+    try {
+        preview.openFrom(file);
+    } catch (const Error &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, "Não foi possível abrir o relatório \"" + file + "\". " + reason);
+    QCOMPARE(&preview.pages(), shown);
     QCOMPARE(preview.currentPage(), 6);
 }
 

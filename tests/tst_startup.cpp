@@ -1,11 +1,11 @@
-#include "BoxCatcher.h"
-#include "TestDatabase.h"
-#include "TestServer.h"
 #include "app/ErrorBox.h"
 #include "app/ErrorText.h"
+#include "BoxCatcher.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
 #include "TestMain.h"
+#include "TestDatabase.h"
+#include "TestServer.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,6 +13,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(std::function<void()>)
 
 // The program's start: the creation step, the settings it reads and how
 // errors reach the user.
@@ -26,6 +32,8 @@ private Q_SLOTS:
     void serverDownShowsTheClientsMessage();
     void noSalespersonSearchesCodeZero();
     void errorInAHandlerIsShownAndTheWindowGoesOn();
+    void unexpectedErrorInAHandlerIsShown_data();
+    void unexpectedErrorInAHandlerIsShown();
     void searchReconnectsAfterServerRestart();
     void missingServerFileWarnsAndEnds();
 
@@ -45,12 +53,11 @@ void tst_Startup::init()
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     DB_TRY(db->exec(fixture.readAll()));
     // Orders of today and of 30 and 31 days ago for Ana (1).
-    DB_TRY(db->exec(
-        "insert into pedido values (2000, curdate(), 100, 1, 1, 1, 'S', 'P', null),"
-        " (2001, curdate() - interval 30 day, 100, 1, 1, 1, 'S', 'P', null),"
-        " (2002, curdate() - interval 31 day, 100, 1, 1, 1, 'S', 'P', null);"
-        "insert into pedidoitens values (20, 2000, 10, 1, 2, 5.00, 4.50),"
-        " (21, 2001, 11, 1, 1, 1234.56, 1000), (22, 2002, 10, 1, 1, 5.00, 4.50)"));
+    DB_TRY(db->exec("insert into pedido values (2000, curdate(), 100, 1, 1, 1, 'S', 'P', null),"
+                    " (2001, curdate() - interval 30 day, 100, 1, 1, 1, 'S', 'P', null),"
+                    " (2002, curdate() - interval 31 day, 100, 1, 1, 1, 'S', 'P', null);"
+                    "insert into pedidoitens values (20, 2000, 10, 1, 2, 5.00, 4.50),"
+                    " (21, 2001, 11, 1, 1, 1234.56, 1000), (22, 2002, 10, 1, 1, 5.00, 4.50)"));
 }
 
 void tst_Startup::opensOnFirstSalespersonAndLastThirtyDays()
@@ -110,14 +117,43 @@ void tst_Startup::errorInAHandlerIsShownAndTheWindowGoesOn()
     window.btnPesquisa->click();
     QCOMPARE(boxes.boxes().size(), 1);
     QVERIFY2(boxes.texts().first().endsWith(QStringLiteral("pedido' doesn't exist.")),
-             qPrintable(boxes.texts().first()));
-    // The grid is empty, the totals keep the last search's values.
+        qPrintable(boxes.texts().first()));
+    // The grid is empty, and so are the totals: they belonged to the rows that went.
     QCOMPARE(window.qryLista->isActive(), false);
-    QCOMPARE(window.Label3->text(), QStringLiteral("1.244,56"));
+    QCOMPARE(window.Label3->text(), QString());
+    QCOMPARE(window.Label4->text(), QString());
     DB_TRY(db->exec("rename table pedido_old to pedido"));
     window.btnPesquisa->click();
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(window.qryLista->recordCount(), 2);
+}
+
+void tst_Startup::unexpectedErrorInAHandlerIsShown_data()
+{
+    QTest::addColumn<std::function<void()>>("handler");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
+                                   << "Memória insuficiente para concluir a operação.";
+    QTest::newRow("library error")
+        << std::function<void()>([] { throw std::length_error("vector::reserve"); })
+        << "Erro inesperado: vector::reserve.";
+}
+
+// An error that is none of the program's own ends the handler with a box in
+// the user's words, and never leaves the event loop.
+void tst_Startup::unexpectedErrorInAHandlerIsShown()
+{
+    QFETCH(std::function<void()>, handler);
+    QFETCH(QString, message);
+    BoxCatcher boxes;
+    TfrmSobrela window(db->settings());
+    boxes.clear();
+    connect(window.btnPesquisa, &QPushButton::pressed, &window,
+        [&] { ErrorBox::guard(&window, handler); });
+    QTest::mouseClick(window.btnPesquisa, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList { message });
+    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+    QVERIFY(!ErrorBox::programEnded());
 }
 
 void tst_Startup::searchReconnectsAfterServerRestart()
@@ -137,7 +173,7 @@ void tst_Startup::searchReconnectsAfterServerRestart()
     own.control(QStringLiteral("stop"));
     window.btnPesquisa->click();
     QCOMPARE(boxes.boxes().size(), 1); // the client's message, and the window goes on
-    QCOMPARE(window.Label3->text(), QStringLiteral("44,25"));
+    QCOMPARE(window.Label3->text(), QString()); // no totals for rows no longer listed
 
     own.control(QStringLiteral("start"));
     boxes.clear();

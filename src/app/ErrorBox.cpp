@@ -15,8 +15,8 @@ bool ended = false;
 void ErrorBox::show(QWidget *parent, const QString &message)
 {
     QMessageBox box(QMessageBox::Critical,
-                    ErrorText::programTitle(QCoreApplication::applicationFilePath()),
-                    ErrorText::boxText(message), QMessageBox::Ok, parent);
+        ErrorText::programTitle(QCoreApplication::applicationFilePath()),
+        ErrorText::boxText(message), QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -27,14 +27,14 @@ bool ErrorBox::guard(QWidget *parent, const std::function<void()> &handler)
         return true;
     } catch (const MissingServerFile &missing) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Atenção"), missing.message(),
-                        QMessageBox::Ok, parent);
+            QMessageBox::Ok, parent);
         box.exec();
         ended = true;
         QCoreApplication::exit(0);
     } catch (const Error &error) {
         show(parent, error.message());
     } catch (const std::exception &error) {
-        show(parent, QString::fromLocal8Bit(error.what()));
+        show(parent, ErrorText::unexpected(error));
     }
     return false;
 }

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <new>
+
 QString ErrorText::boxText(const QString &message)
 {
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
@@ -18,4 +20,11 @@ QString ErrorText::programTitle(const QString &executablePath)
     if (name.size() > 1)
         name = name.left(1) + name.mid(1).toLower();
     return name;
+}
+
+QString ErrorText::unexpected(const std::exception &error)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&error))
+        return QStringLiteral("Memória insuficiente para concluir a operação.");
+    return QStringLiteral("Erro inesperado: %1").arg(QString::fromLocal8Bit(error.what()));
 }

@@ -1,5 +1,6 @@
 #include "app/ConnectionSettings.h"
 #include "app/ErrorBox.h"
+#include "app/SystemTranslations.h"
 #include "browse/uPrinc.h"
 #include "common/NumericLocale.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     NumericLocale::pin();
+    SystemTranslations::install(application);
     TfrmSobrela frmSobrela(ConnectionSettings::forApplication());
     if (ErrorBox::programEnded())
         return 0;

@@ -1,7 +1,10 @@
 #include "FormFont.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,4 +48,13 @@ QFont FormFont::tahoma(int pixelHeight)
 QString FormFont::family()
 {
     return chosen();
+}
+
+int FormFont::wholeTextHeight(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    const QRect ink = metrics.tightBoundingRect(text);
+    const int above = -ink.top() - metrics.ascent();
+    const int below = ink.bottom() + 1 - metrics.descent();
+    return metrics.height() + 2 * std::max({ above, below, 0 });
 }

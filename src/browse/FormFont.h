@@ -12,4 +12,8 @@ public:
     static QFont tahoma(int pixelHeight);
     // The family used, once tahoma() has been called.
     static QString family();
+    // The height of a row that shows the text whole when it is drawn centred
+    // on the font's line: accented capitals ("Ã") rise above the line's
+    // ascent, and a row only as high as the line cuts them.
+    static int wholeTextHeight(const QFont &font, const QString &text);
 };

@@ -1,20 +1,20 @@
 #include "uPrinc.h"
 
+#include "app/ErrorBox.h"
+#include "data/SqlQuery.h"
 #include "FormFont.h"
+#include "grid/DataGrid.h"
+#include "grid/GridTableView.h"
 #include "ItemListModel.h"
 #include "ItemRow.h"
 #include "ItemSearch.h"
 #include "LookupComboBox.h"
 #include "LookupListModel.h"
-#include "ProgressGauge.h"
-#include "app/ErrorBox.h"
-#include "data/SqlQuery.h"
-#include "grid/DataGrid.h"
-#include "grid/GridTableView.h"
 #include "money/DisplayFormat.h"
 #include "prices/PriceCorrection.h"
 #include "prices/TableZeroing.h"
 #include "prices/uEdicao.h"
+#include "ProgressGauge.h"
 #include "report/MarginReport.h"
 #include "report/ReportDialogs.h"
 #include "report/TRDprint.h"
@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
@@ -68,8 +69,8 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
     RDprint1 = new TRDprint(this);
     RDprint1->setPresenter(std::make_unique<ReportDialogs>(this));
     RDprint1->OnNewPage = [this](TRDprint &, int Pagina) { RDprint1NewPage(Pagina); };
-    dscVendedor = new LookupListModel(qryVendedor, QStringLiteral("codfunc"),
-                                      QStringLiteral("nome"), this);
+    dscVendedor
+        = new LookupListModel(qryVendedor, QStringLiteral("codfunc"), QStringLiteral("nome"), this);
 
     buildControls();
     wireEvents();
@@ -165,21 +166,29 @@ void TfrmSobrela::buildControls()
     // Typed text stays as typed: one change, one search.
     ComboBox1->setCompleter(nullptr);
     ComboBox1->addItems({ QStringLiteral("<< TODOS >>"), QStringLiteral("FATURADOS"),
-                          QStringLiteral("NÃO FATURADOS") });
+        QStringLiteral("NÃO FATURADOS") });
     ComboBox1->setCurrentIndex(0);
+    // The open list's rows would be as high as the font's line, which cuts
+    // the tilde of "NÃO": each entry asks for a row its accents fit in.
+    for (int i = 0; i < ComboBox1->count(); ++i) {
+        const QString text = ComboBox1->itemText(i);
+        ComboBox1->setItemData(i,
+            QSize(ComboBox1->fontMetrics().horizontalAdvance(text) + px(8),
+                FormFont::wholeTextHeight(ComboBox1->font(), text)),
+            Qt::SizeHintRole);
+    }
     place(ComboBox1, 1033, 5, 145, 21);
 
     cxGrid1 = new DataGrid(DataSource1, this);
     cxGrid1DBTableView1 = cxGrid1->view();
     cxGrid1DBTableView1->setIndicatorWidth(px(12));
     // A default width is ten digits of the grid's font and 4 pixels.
-    const int defaultWidth = cxGrid1DBTableView1->fontMetrics().horizontalAdvance(QStringLiteral("0"))
-            * 10
-        + px(4);
+    const int defaultWidth
+        = cxGrid1DBTableView1->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 10 + px(4);
     const auto &columns = ItemListModel::gridColumns();
     for (size_t i = 0; i < columns.size(); ++i)
-        cxGrid1DBTableView1->setColumnWidth(static_cast<int>(i),
-                                            columns[i].width ? px(columns[i].width) : defaultWidth);
+        cxGrid1DBTableView1->setColumnWidth(
+            static_cast<int>(i), columns[i].width ? px(columns[i].width) : defaultWidth);
     layout->addWidget(cxGrid1, 1);
 
     Panel2 = panel(41);
@@ -196,7 +205,7 @@ void TfrmSobrela::buildControls()
     for (QLabel *label : { Label1, Label2, Label3, Label4, Label5, Label6 })
         label->setFocusPolicy(Qt::NoFocus);
     QWidget *order[] = { btnPesquisa, dt1, dt2, DBLookupComboBox1, btnCorrigir, btnImprimir,
-                         CheckBox1, btnZeraTabela, ComboBox1, cxGrid1DBTableView1 };
+        CheckBox1, btnZeraTabela, ComboBox1, cxGrid1DBTableView1 };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     btnPesquisa->setFocus();
@@ -209,15 +218,14 @@ void TfrmSobrela::wireEvents()
     };
     connect(btnPesquisa, &QPushButton::clicked, this, guarded(&TfrmSobrela::btnPesquisaClick));
     connect(DBLookupComboBox1, &LookupComboBox::closeUp, this,
-            guarded(&TfrmSobrela::DBLookupComboBox1CloseUp));
-    connect(ComboBox1, &QComboBox::currentTextChanged, this,
-            guarded(&TfrmSobrela::ComboBox1Change));
+        guarded(&TfrmSobrela::DBLookupComboBox1CloseUp));
+    connect(
+        ComboBox1, &QComboBox::currentTextChanged, this, guarded(&TfrmSobrela::ComboBox1Change));
     connect(btnCorrigir, &QPushButton::clicked, this, guarded(&TfrmSobrela::btnCorrigirClick));
-    connect(btnZeraTabela, &QPushButton::clicked, this,
-            guarded(&TfrmSobrela::btnZeraTabelaClick));
+    connect(btnZeraTabela, &QPushButton::clicked, this, guarded(&TfrmSobrela::btnZeraTabelaClick));
     connect(btnImprimir, &QPushButton::clicked, this, guarded(&TfrmSobrela::btnImprimirClick));
     connect(cxGrid1DBTableView1, &GridTableView::gridDoubleClicked, this,
-            guarded(&TfrmSobrela::cxGrid1DBTableView1DblClick));
+        guarded(&TfrmSobrela::cxGrid1DBTableView1DblClick));
 
     // The window watches every event of the application: Esc reaches
     // "Corrigir" (the window's cancel button) before any control sees the
@@ -269,10 +277,18 @@ bool TfrmSobrela::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmSobrela::placeRightAnchored()
 {
-    // Right-anchored controls keep their distance from the panel's right edge.
+    // Right-anchored controls keep their distance from the panel's right
+    // edge, but never come over the controls on the left: in a window too
+    // narrow for both groups (a 1366-pixel screen at 125 % is 1093 pixels
+    // wide) they stop beside the left group and run past the right edge.
     const int width1 = Panel1->width();
-    btnImprimir->move(width1 - px(7) - btnImprimir->width(), btnImprimir->y());
-    ComboBox1->move(width1 - px(88) - ComboBox1->width(), ComboBox1->y());
+    const int leftGroupEnd
+        = std::max(btnZeraTabela->geometry().right(), CheckBox1->geometry().right()) + 1;
+    const int filterLeft = std::max(width1 - px(88) - ComboBox1->width(), leftGroupEnd + px(6));
+    ComboBox1->move(filterLeft, ComboBox1->y());
+    btnImprimir->move(
+        std::max(width1 - px(7) - btnImprimir->width(), filterLeft + ComboBox1->width() + px(6)),
+        btnImprimir->y());
 
     // Captions end at 72 and totals at 175, both growing to the left.
     auto alignRight = [this](QLabel *label, int right, int top) {
@@ -284,8 +300,8 @@ void TfrmSobrela::placeRightAnchored()
     alignRight(Label3, 175, 6);
     alignRight(Label4, 175, 21);
     const int border = Panel2->frameWidth();
-    Gauge1->setGeometry(Panel2->width() - border - px(806), border, px(806),
-                        Panel2->height() - 2 * border);
+    Gauge1->setGeometry(
+        Panel2->width() - border - px(806), border, px(806), Panel2->height() - 2 * border);
 }
 
 void TfrmSobrela::FormCreate()
@@ -315,9 +331,17 @@ void TfrmSobrela::btnPesquisaClick()
     // A correction under way walks the item result; its own final search stands for this one.
     if (m_correcting)
         return;
-    const ItemSearch::Totals totals = ItemSearch::run(
-        *qryLista, [this] { return ItemSearch::salespersonCode(*qryVendedor); }, dt1->date(),
-        dt2->date(), invoicingFilter());
+    ItemSearch::Totals totals;
+    try {
+        totals = ItemSearch::run(
+            *qryLista, [this] { return ItemSearch::salespersonCode(*qryVendedor); }, dt1->date(),
+            dt2->date(), invoicingFilter());
+    } catch (...) {
+        // The search closed the previous rows: their totals belong to nothing listed.
+        Label3->clear();
+        Label4->clear();
+        throw;
+    }
     Label3->setText(DisplayFormat::amount(totals.sales));
     Label4->setText(DisplayFormat::amount(totals.sobrela));
     placeRightAnchored();
@@ -409,14 +433,13 @@ void TfrmSobrela::btnZeraTabelaClick()
         return;
     if (qryVendedor->isActive() && qryVendedor->isEmpty()) {
         QMessageBox none(QMessageBox::Warning, QStringLiteral("Atenção"),
-                         QStringLiteral("Nenhum vendedor na lista: nenhum preço foi zerado."),
-                         QMessageBox::Ok, this);
+            QStringLiteral("Nenhum vendedor na lista: nenhum preço foi zerado."), QMessageBox::Ok,
+            this);
         none.exec();
         return;
     }
     QMessageBox confirm(QMessageBox::Question, QStringLiteral("Atenção"),
-                        QStringLiteral("Zerar os preços?"), QMessageBox::Yes | QMessageBox::No,
-                        this);
+        QStringLiteral("Zerar os preços?"), QMessageBox::Yes | QMessageBox::No, this);
     confirm.setDefaultButton(QMessageBox::Yes);
     if (confirm.exec() != QMessageBox::Yes)
         return;
@@ -449,6 +472,6 @@ void TfrmSobrela::btnImprimirClick()
 
 void TfrmSobrela::RDprint1NewPage(int Pagina)
 {
-    MarginReport::placeHeader(*RDprint1, Pagina, dt1->date(), dt2->date(),
-                              QDateTime::currentDateTime(), traco);
+    MarginReport::placeHeader(
+        *RDprint1, Pagina, dt1->date(), dt2->date(), QDateTime::currentDateTime(), traco);
 }

@@ -1,5 +1,6 @@
 #include "PrintSetupDialog.h"
 
+#include "app/ErrorText.h"
 #include "common/Error.h"
 #include "ReportSettings.h"
 
@@ -175,11 +176,16 @@ PrintSetup PrintSetupDialog::chosen() const
 void PrintSetupDialog::accept()
 {
     const PrintSetup s = chosen();
+    QString problem;
     try {
         s.printOrder(m_pageCount);
     } catch (const Error &error) {
-        QMessageBox box(
-            QMessageBox::Warning, windowTitle(), error.message(), QMessageBox::Ok, this);
+        problem = error.message();
+    } catch (const std::exception &error) {
+        problem = ErrorText::unexpected(error);
+    }
+    if (!problem.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), problem, QMessageBox::Ok, this);
         box.exec();
         if (m_list->isChecked()) {
             m_pages->setFocus();

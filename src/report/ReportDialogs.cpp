@@ -1,6 +1,7 @@
 #include "ReportDialogs.h"
 
 #include "app/ErrorBox.h"
+#include "app/ErrorText.h"
 #include "common/Error.h"
 #include "PrintProgressDialog.h"
 #include "PrintSetupDialog.h"
@@ -61,6 +62,9 @@ bool ReportDialogs::printPages(TRDprint &engine, const ReportPages &pages, QWidg
         return true;
     } catch (const Error &error) {
         ErrorBox::show(parent, error.message());
+        return false;
+    } catch (const std::exception &error) {
+        ErrorBox::show(parent, ErrorText::unexpected(error));
         return false;
     }
 }

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr char Magic[8] = { 'S', 'B', 'R', 'L', 'R', 'E', 'L', 0x1A };
-constexpr qsizetype FixedHeader = 8 + 4 + 3 * 2 + 4 * 4 + 4 + 4 + 2;
+constexpr qsizetype FixedHeader = ReportFile::HeaderBytes;
 constexpr qsizetype RecordSize = 16;
 
 quint32 crc32(const char *data, qsizetype length)
@@ -95,6 +95,11 @@ Error damaged()
     return Error(QStringLiteral("O arquivo está danificado."));
 }
 
+Error notAReport()
+{
+    return Error(QStringLiteral("O arquivo não é um relatório gravado pelo Sobrela."));
+}
+
 } // namespace
 
 QByteArray ReportFile::toBytes(const ReportPages &pages)
@@ -147,13 +152,22 @@ ReportPages ReportFile::read(QIODevice &device)
 {
     if (!device.isReadable())
         throw Error(QStringLiteral("Não foi possível ler o arquivo: %1").arg(device.errorString()));
+    if (!device.isSequential() && device.size() > MaxFileBytes)
+        throw Error(
+            QStringLiteral("O arquivo tem %L1 bytes, mais do que o maior relatório pode ter "
+                           "(%L2 bytes): não é um relatório gravado pelo Sobrela.")
+                .arg(device.size())
+                .arg(MaxFileBytes));
+    const QByteArray head = device.peek(8);
+    if (head.size() == 8 && QByteArrayView(head) != QByteArrayView(Magic, 8))
+        throw notAReport();
     return fromBytes(device.readAll());
 }
 
 ReportPages ReportFile::fromBytes(const QByteArray &bytes)
 {
     if (bytes.size() < 8 || QByteArrayView(bytes.constData(), 8) != QByteArrayView(Magic, 8))
-        throw Error(QStringLiteral("O arquivo não é um relatório gravado pelo Sobrela."));
+        throw notAReport();
     if (bytes.size() < 12)
         throw Error(QStringLiteral("O arquivo está incompleto."));
     const quint32 version = qFromLittleEndian<quint32>(bytes.constData() + 8);

@@ -28,13 +28,23 @@ class ReportFile
 public:
     static constexpr quint32 FormatVersion = 1;
 
+    // The largest file a report can make, about 47 GiB: 9,999 pages, each of
+    // them the largest page, 999 lines of 255 columns with a text of one
+    // character (4 bytes in UTF-8 at most, 20 with its record) on every
+    // place; then the header with the longest title, and the checksum.
+    static constexpr qint64 HeaderBytes = 8 + 4 + 3 * 2 + 4 * 4 + 4 + 4 + 2;
+    static constexpr qint64 LargestPageBytes = qint64(999) * 255 * (16 + 4);
+    static constexpr qint64 MaxFileBytes = 9999 * LargestPageBytes + HeaderBytes + 0xFFFF + 4;
+
     // Throws Error when the device does not take the bytes.
     static void write(const ReportPages &pages, QIODevice &device);
     static QByteArray toBytes(const ReportPages &pages);
 
     // Reads a whole report. Throws Error, with a message for the user, when
     // the bytes are not a saved report, are of a later format, are cut short
-    // or damaged; nothing is returned then.
+    // or damaged; nothing is returned then. A device larger than MaxFileBytes,
+    // or whose first bytes are not a report's, is refused before its bytes
+    // are read into memory.
     static ReportPages read(QIODevice &device);
     static ReportPages fromBytes(const QByteArray &bytes);
 };

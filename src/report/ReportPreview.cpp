@@ -1,5 +1,6 @@
 #include "ReportPreview.h"
 
+#include "app/ErrorText.h"
 #include "common/Error.h"
 #include "PageTokens.h"
 #include "PdfExport.h"
@@ -29,6 +30,7 @@
 
 #include <array>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -382,6 +384,10 @@ void ReportPreview::openFrom(const QString &fileName)
     } catch (const Error &error) {
         throw Error(QStringLiteral("Não foi possível abrir o relatório \"%1\". %2")
                         .arg(QDir::toNativeSeparators(fileName), error.message()));
+    } catch (const std::bad_alloc &) {
+        throw Error(QStringLiteral("Não foi possível abrir o relatório \"%1\". Memória "
+                                   "insuficiente para lê-lo.")
+                        .arg(QDir::toNativeSeparators(fileName)));
     }
 }
 
@@ -417,6 +423,8 @@ void ReportPreview::askSave()
         saveTo(name);
     } catch (const Error &error) {
         warn(error.message());
+    } catch (const std::exception &error) {
+        warn(ErrorText::unexpected(error));
     }
 }
 
@@ -430,6 +438,8 @@ void ReportPreview::askOpen()
         openFrom(name);
     } catch (const Error &error) {
         warn(error.message());
+    } catch (const std::exception &error) {
+        warn(ErrorText::unexpected(error));
     }
 }
 
@@ -443,6 +453,8 @@ void ReportPreview::askPdf()
         exportPdf(name);
     } catch (const Error &error) {
         warn(error.message());
+    } catch (const std::exception &error) {
+        warn(ErrorText::unexpected(error));
     }
 }
 

@@ -39,8 +39,10 @@ void BoxCatcher::poll()
     seen.text = box->text();
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
-    seen.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton())
-                                              : QMessageBox::NoButton;
+    seen.defaultButton
+        = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+    for (QAbstractButton *button : box->buttons())
+        seen.buttonTexts << button->text().remove(QLatin1Char('&'));
     m_boxes << seen;
 
     QAbstractButton *press = nullptr;

@@ -20,6 +20,7 @@ public:
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton;
+        QStringList buttonTexts; // as shown, without the "&" of a shortcut
     };
 
     explicit BoxCatcher(QObject *parent = nullptr);
