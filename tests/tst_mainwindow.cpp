@@ -822,7 +822,7 @@ void tst_MainWindow::anchoredGroupCoversNothing_data()
 }
 
 // At the width a 1366-pixel screen allows, "Imprimir" and the invoicing
-// filter come over no other control of the top panel.
+// filter come over no other control of the top panel and stay whole inside it.
 void tst_MainWindow::anchoredGroupCoversNothing()
 {
     QFETCH(QString, scale);
@@ -850,6 +850,9 @@ void tst_MainWindow::anchoredGroupCoversNothing()
     QVERIFY(w->devicePixelRatioF() == scale.toDouble());
     for (QWidget *anchored :
         { static_cast<QWidget *>(w->btnImprimir), static_cast<QWidget *>(w->ComboBox1) }) {
+        QVERIFY2(w->Panel1->contentsRect().contains(anchored->geometry()),
+            qPrintable(QStringLiteral("%1 runs off the panel")
+                           .arg(anchored == w->btnImprimir ? "Imprimir" : "the filter")));
         for (QWidget *other : w->Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (other != anchored && other->isVisible())
                 QVERIFY2(!anchored->geometry().intersects(other->geometry()),

@@ -277,18 +277,23 @@ bool TfrmSobrela::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmSobrela::placeRightAnchored()
 {
-    // Right-anchored controls keep their distance from the panel's right
-    // edge, but never come over the controls on the left: in a window too
-    // narrow for both groups (a 1366-pixel screen at 125 % is 1093 pixels
-    // wide) they stop beside the left group and run past the right edge.
+    // Right-anchored controls keep their distance from the panel's right edge.
+    // In a window too narrow for both groups side by side (a 1366-pixel screen
+    // at 125 % is 1093 pixels wide) they move down to a row of their own and the
+    // panel grows to hold it: nothing is covered and nothing runs off the edge.
     const int width1 = Panel1->width();
     const int leftGroupEnd
         = std::max(btnZeraTabela->geometry().right(), CheckBox1->geometry().right()) + 1;
-    const int filterLeft = std::max(width1 - px(88) - ComboBox1->width(), leftGroupEnd + px(6));
-    ComboBox1->move(filterLeft, ComboBox1->y());
-    btnImprimir->move(
-        std::max(width1 - px(7) - btnImprimir->width(), filterLeft + ComboBox1->width() + px(6)),
-        btnImprimir->y());
+    const int filterLeft = width1 - px(88) - ComboBox1->width();
+    const bool ownRow = filterLeft < leftGroupEnd + px(6);
+    const int rowShift = ownRow ? CheckBox1->geometry().bottom() + 1 : 0;
+    ComboBox1->move(std::max(filterLeft, px(3)), px(5) + rowShift);
+    btnImprimir->move(std::max(width1 - px(7) - btnImprimir->width(),
+                          ComboBox1->geometry().right() + 1 + px(6)),
+        px(3) + rowShift);
+    const int panelHeight = ownRow ? btnImprimir->geometry().bottom() + 1 + px(5) : px(46);
+    if (Panel1->height() != panelHeight)
+        Panel1->setFixedHeight(panelHeight);
 
     // Captions end at 72 and totals at 175, both growing to the left.
     auto alignRight = [this](QLabel *label, int right, int top) {
