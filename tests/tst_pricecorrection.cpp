@@ -4,7 +4,6 @@
 #include "data/SqlQuery.h"
 #include "prices/PriceCorrection.h"
 #include "TestDatabase.h"
-#include "TestServer.h"
 
 #include <QFile>
 #include <QTest>
@@ -72,7 +71,7 @@ void tst_PriceCorrection::init()
     db = std::make_unique<TestDatabase>(QString::fromLatin1(QTest::currentTestFunction()));
     DB_TRY(db->exec(fixture("items_fixture.sql")));
     DB_TRY(db->exec(fixture("prices_fixture.sql")));
-    connection = TestServer::instance().connect(db->name());
+    connection = db->connect();
     items = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(*items);
 }
