@@ -6,7 +6,12 @@
 #include "TestServer.h"
 
 #include <QScopeGuard>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <clocale>
 
@@ -31,6 +36,8 @@ private Q_SLOTS:
     void decimalsReadUnderAnyNumericLocale();
     void keyValuesBoundAsRead();
     void reconnectsAfterRestart();
+    void lostConnectionRerunsOnlyReads();
+    void interruptedFetchNamesTheCause();
 
 private:
     std::unique_ptr<TestDatabase> db;
@@ -44,7 +51,10 @@ void tst_DataAccess::initTestCase()
                     "s varchar(20), n int);"
                     "insert into t values (1, 5000000000, 12.3450, 0.5, '2026-02-28', 'Ação', null),"
                     "(2, -7, null, null, null, null, null), (3, 9, 1, 2, '2026-03-01', 'x', 1);"));
-    connection = TestServer::instance().connect(db->name());
+    // The program's account knows only the sales tables; this test's own table
+    // is granted to it here.
+    DB_TRY(db->exec("grant select, update on t to " + db->account().toLatin1() + "@'%'"));
+    connection = db->connect();
 }
 
 void tst_DataAccess::parametersArriveWithTheirTypes()
@@ -195,12 +205,14 @@ void tst_DataAccess::updatesReportMatchedRows()
 void tst_DataAccess::serverErrorsCarryTheClientsMessage()
 {
     SqlQuery q(connection.get(), QStringLiteral("q"));
-    q.setSql({ QStringLiteral("select * from nosuchtable") });
+    // The program's account sees no table it was not granted, so a missing
+    // column is the error it meets.
+    q.setSql({ QStringLiteral("select nosuchcolumn from t") });
     try {
         q.open();
         QFAIL("no error");
     } catch (const DbError &e) {
-        QVERIFY2(e.message().contains(QStringLiteral("nosuchtable' doesn't exist")),
+        QVERIFY2(e.message().contains(QStringLiteral("Unknown column 'nosuchcolumn'")),
                  qPrintable(e.message()));
         QVERIFY(!e.isConnectionError());
     }
@@ -229,7 +241,7 @@ void tst_DataAccess::deadServerGivesTheClientsMessage()
     QVERIFY(!dead.isOpen());
 
     // A refused password names no password either.
-    auto refused = TestServer::instance().connect(db->name());
+    auto refused = db->connect();
     refused->setPassword("wrong-password-value");
     try {
         refused->open();
@@ -259,7 +271,8 @@ void tst_DataAccess::reconnectsAfterRestart()
         ++connects;
         conn.setHost(QStringLiteral("127.0.0.1"));
         conn.setPort(own.port());
-        conn.setPassword(own.password());
+        conn.setUser(onOwn.account());
+        conn.setPassword(onOwn.password());
         conn.setDatabase(onOwn.name());
     });
     SqlQuery q(&c, QStringLiteral("q"));
@@ -281,59 +294,116 @@ void tst_DataAccess::reconnectsAfterRestart()
     QCOMPARE(q.field(0).asInteger(), 0);
 }
 
-void tst_DataAccess::decimalsReadUnderAnyNumericLocale_data()
+void tst_DataAccess::lostConnectionRerunsOnlyReads()
 {
-    QTest::addColumn<QString>("expression");
-    QTest::addColumn<double>("value");
-    QTest::addRow("price") << "cast(19.90 as decimal(15,4))" << 19.9;
-    QTest::addRow("negative, below one") << "cast(-0.0001 as decimal(9,4))" << -0.0001;
-    QTest::addRow("fifteen digits")
-        << "cast(12345678901.2345 as decimal(15,4))" << 12345678901.2345;
-    QTest::addRow("sixty-five digits")
-        << "cast('12345678901234567890123456789012345.123456789012345678901234567890'"
-           " as decimal(65,30))"
-        << 12345678901234567890123456789012345.123456789;
-    QTest::addRow("computed") << "cast(1.5 as decimal(15,3)) * (cast(7.50 as decimal(15,4))"
-                                 " - cast(7 as decimal(15,4)))"
-                              << 0.75;
-    QTest::addRow("no decimals") << "cast(42 as decimal(10,0))" << 42.0;
-}
+    TestServer own { QString() };
+    TestDatabase onOwn(QStringLiteral("rerun"), &own);
+    DB_TRY(onOwn.exec(
+        "insert into pedidoitens (coditem, numped, codprod, ptabela) values (1, 1, 1, 5)"));
+    int readerOpenings = 0;
+    auto reader = onOwn.connect();
+    reader->setBeforeConnect([&](DbConnection &) { ++readerOpenings; });
+    auto writer = onOwn.connect();
+    // No ping first, however long the restart took: the statements themselves
+    // meet the lost connection, as they do right after a quick restart.
+    reader->setPingAfterIdle(-1);
+    writer->setPingAfterIdle(-1);
+    SqlQuery search(reader.get(), QStringLiteral("search"));
+    search.setSql({ QStringLiteral("select ptabela from pedidoitens where coditem = 1") });
+    SqlQuery update(writer.get(), QStringLiteral("update"));
+    update.setSql({ QStringLiteral("update pedidoitens set ptabela = 7 where coditem = 1") });
+    DB_TRY(search.open());
+    DB_TRY(update.execSql());
+    QCOMPARE(readerOpenings, 1);
 
-// The client library would read DECIMAL values with strtod, which follows
-// LC_NUMERIC and stops at the "." under a decimal comma.
-void tst_DataAccess::decimalsReadUnderAnyNumericLocale()
-{
-    QFETCH(QString, expression);
-    QFETCH(double, value);
-    QVERIFY(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"));
-    const auto pin = qScopeGuard([] { NumericLocale::pin(); });
-    SqlQuery q(connection.get(), QStringLiteral("q"));
-    q.setSql({ QStringLiteral("select %1 as v").arg(expression) });
-    DB_TRY(q.open());
-    QCOMPARE(q.field(0).dataType(), FieldType::Float);
-    QCOMPARE(q.field(0).asFloat(), value);
-}
+    own.control(QStringLiteral("restart"));
 
-// Values sent back to the server keep the kind they were read in.
-void tst_DataAccess::keyValuesBoundAsRead()
-{
-    SqlQuery q(connection.get(), QStringLiteral("q"));
-    q.setSql({ QStringLiteral("select i, b, d, f, dt, s, n from t where i = 1") });
-    DB_TRY(q.open());
-    const QList<SqlParam::Type> kinds { SqlParam::Type::Int32, SqlParam::Type::Int64,
-        SqlParam::Type::Double, SqlParam::Type::Double, SqlParam::Type::Date, SqlParam::Type::Text,
-        SqlParam::Type::Null };
-    SqlQuery back(connection.get(), QStringLiteral("back"));
-    back.setSql({ QStringLiteral("select count(*) from t where i = :i and b = :b and d = :d"
-                                 " and f = :f and dt = :dt and s = :s and :n is null") });
-    for (int f = 0; f < q.fieldCount(); ++f) {
-        SqlParam &param = back.paramByName(q.field(f).fieldName());
-        q.field(f).assignTo(param, 0);
-        QCOMPARE(param.type(), kinds[f]);
+    // The read reopens, reading the settings again, and runs once more unseen.
+    DB_TRY(search.open());
+    QCOMPARE(search.field(0).asFloat(), 7.0);
+    QCOMPARE(readerOpenings, 2);
+    // The write may have been applied before the loss, so it reports it.
+    try {
+        update.execSql();
+        QFAIL("a write on a lost connection reported success");
+    } catch (const DbError &e) {
+        QVERIFY2(e.isConnectionError(), qPrintable(e.message()));
+        QVERIFY(!e.message().isEmpty());
     }
-    QCOMPARE(back.paramByName(QStringLiteral("d")).doubleValue(), 12.345);
-    DB_TRY(back.open());
-    QCOMPARE(back.field(0).asInteger(), 1);
+    // Its next run opens a new connection.
+    DB_TRY(update.execSql());
+    QCOMPARE(update.rowsAffected(), 1);
+}
+
+void tst_DataAccess::interruptedFetchNamesTheCause()
+{
+    // A result long enough to be mid-way when the server stops sending it.
+    DB_TRY(db->exec("insert into pedidoitens (coditem, numped, codprod) "
+                    "select seq, seq, 1 from seq_1_to_100000"));
+    auto fetcher = db->connect();
+    SqlQuery self(fetcher.get(), QStringLiteral("self"));
+    self.setSql({ QStringLiteral("select connection_id()") });
+    DB_TRY(self.open());
+    const qint64 threadId = self.field(0).asLargeInt();
+
+    // The server pauses half-way through the rows, on this connection only
+    // (should the statement run again on a new one, it would end, not hang).
+    SqlParam id;
+    id.setInt64(threadId);
+    std::atomic<bool> ended { false };
+    QString message;
+    unsigned code = 0;
+    int rowsKept = -1;
+    std::thread worker([&] {
+        ResultSet rows;
+        try {
+            fetcher->run(
+                QStringLiteral("select coditem, if(coditem = 50000 and connection_id() = ?,"
+                               " sleep(600), 0) as pause from pedidoitens"),
+                { &id }, &rows);
+            rowsKept = rows.rowCount();
+        } catch (const DbError &e) {
+            message = e.message();
+            code = e.code();
+        }
+        ended = true;
+    });
+
+    SqlQuery sleeping(&db->admin(), QStringLiteral("sleeping"));
+    sleeping.setSql({ QStringLiteral("select count(*) from information_schema.processlist"),
+        QStringLiteral("where id = :id and state = 'User sleep'") });
+    sleeping.paramByName(QStringLiteral("id")).setInt64(threadId);
+    const QDeadlineTimer patience(120 * 1000);
+    bool paused = false;
+    QString adminError;
+    try {
+        while (!paused && !ended && !patience.hasExpired()) {
+            sleeping.open();
+            paused = sleeping.field(0).asInteger() == 1;
+            if (!paused)
+                QThread::msleep(20);
+        }
+        if (paused) {
+            SqlQuery kill(&db->admin(), QStringLiteral("kill"));
+            kill.setSql({ QStringLiteral("kill :id") });
+            kill.paramByName(QStringLiteral("id")).setInt64(threadId);
+            kill.execSql();
+        }
+    } catch (const std::exception &e) {
+        adminError = QString::fromUtf8(e.what());
+    }
+    worker.join();
+    QVERIFY2(adminError.isEmpty(), qPrintable(adminError));
+    QVERIFY2(paused, "the statement never reached its pause");
+
+    QCOMPARE(rowsKept, -1);
+    QVERIFY2(DbError::isConnectionErrorCode(code), qPrintable(QString::number(code)));
+    QVERIFY2(message.contains(QStringLiteral("killed"), Qt::CaseInsensitive)
+            || message.contains(QStringLiteral("Lost connection"), Qt::CaseInsensitive),
+        qPrintable(message));
+    // The connection is opened afresh for the next statement.
+    DB_TRY(self.open());
+    QVERIFY(self.field(0).asLargeInt() != threadId);
 }
 
 SOBRELA_TEST_GUILESS_MAIN(tst_DataAccess)

@@ -1,5 +1,4 @@
 #include "TestDatabase.h"
-#include "TestServer.h"
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
 #include "common/Error.h"
@@ -53,7 +52,7 @@ void tst_ItemSearch::init()
     QFile fixture(QFINDTESTDATA("data/items_fixture.sql"));
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     DB_TRY(db->exec(fixture.readAll()));
-    connection = TestServer::instance().connect(db->name());
+    connection = db->connect();
     items = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(*items);
     salespeople = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryVendedor"));

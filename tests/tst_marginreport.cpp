@@ -1,6 +1,5 @@
 #include "support/ReportRecorder.h"
 #include "TestDatabase.h"
-#include "TestServer.h"
 
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
@@ -91,7 +90,7 @@ void tst_MarginReport::init()
     items.reset();
     connection.reset();
     db = std::make_unique<TestDatabase>(QString::fromLatin1(QTest::currentTestFunction()));
-    connection = TestServer::instance().connect(db->name());
+    connection = db->connect();
     items = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(*items);
     engine = std::make_unique<TRDprint>();

@@ -73,7 +73,7 @@ void tst_PriceCorrection::init()
     db = std::make_unique<TestDatabase>(QString::fromLatin1(QTest::currentTestFunction()));
     DB_TRY(db->exec(fixture("items_fixture.sql")));
     DB_TRY(db->exec(fixture("prices_fixture.sql")));
-    connection = TestServer::instance().connect(db->name());
+    connection = db->connect();
     items = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(*items);
 }

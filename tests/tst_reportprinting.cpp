@@ -1,7 +1,6 @@
 #include "support/ReportRecorder.h"
 #include "TestDatabase.h"
 #include "TestPrintQueue.h"
-#include "TestServer.h"
 
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
@@ -380,7 +379,7 @@ void tst_ReportPrinting::commandLine()
                    "update pedidoitens set numped = 999 where coditem = 2"));
 
     // The report laid out here, as the program lays it out.
-    std::unique_ptr<DbConnection> connection = TestServer::instance().connect(db.name());
+    std::unique_ptr<DbConnection> connection = db.connect();
     SqlQuery items(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(items);
     ItemSearch::Totals totals;

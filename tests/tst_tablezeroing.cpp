@@ -65,7 +65,7 @@ void tst_TableZeroing::scope()
     QFETCH(QDate, last);
     QFETCH(int, salesperson);
     QFETCH(QList<qint64>, zeroed);
-    auto connection = TestServer::instance().connect(db->name());
+    auto connection = db->connect();
     SqlQuery qryR(connection.get(), QStringLiteral("qryR"));
     qryR.setSql({ QStringLiteral("select 1") }); // whatever it held goes
     DB_TRY(TableZeroing::run(qryR, first, last, salesperson));

@@ -22,9 +22,6 @@
 namespace {
 
 constexpr size_t StatementCacheSize = 64;
-// A connection idle for longer than this is pinged before the next statement,
-// so that a server restarted meanwhile costs a reconnection instead of an error.
-constexpr qint64 IdleBeforePingMs = 2000;
 // Text columns are fetched into a buffer of their declared size up to this
 // limit; longer values are fetched again whole.
 constexpr unsigned long MaxTextBuffer = 64 * 1024;
@@ -179,6 +176,30 @@ QDate qDate(const MYSQL_TIME &t)
     return QDate(static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day));
 }
 
+// The client's error; where the client left no text, one of ours with the
+// code, so that a failure never shows an empty box.
+DbError clientError(unsigned code, const char *message)
+{
+    QString text = QString::fromUtf8(message).trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("O banco de dados falhou sem informar o motivo (erro %1).").arg(code);
+    return DbError(text, code);
+}
+
+// A statement that only reads, and so may be run again after a lost
+// connection without changing anything twice.
+bool isReadStatement(const QString &sql)
+{
+    const QString head = sql.trimmed();
+    const QLatin1String select("select");
+    if (!head.startsWith(select, Qt::CaseInsensitive))
+        return false;
+    if (head.size() == select.size())
+        return true;
+    const QChar next = head.at(select.size());
+    return !next.isLetterOrNumber() && next != QLatin1Char('_');
+}
+
 } // namespace
 
 DbConnection::DbConnection() = default;
@@ -244,14 +265,15 @@ void DbConnection::open()
     options.reset();
     if (!connected) {
         const unsigned code = mysql_errno(mysql);
-        QString message = QString::fromUtf8(mysql_error(mysql));
+        DbError error = clientError(code, mysql_error(mysql));
         if (code == CR_PLUGIN_NOT_ALLOWED)
-            message = refusedAuthMethodMessage(mysql_error(mysql));
+            error = DbError(refusedAuthMethodMessage(mysql_error(mysql)), code);
         else if (code == CR_SSL_CONNECTION_ERROR)
-            message = QStringLiteral("A conexão criptografada com o servidor não pôde ser feita "
-                                     "(confira ssl-ca e os certificados em sobrela.cnf): %1")
-                          .arg(message);
-        DbError error(message, code);
+            error = DbError(QStringLiteral("A conexão criptografada com o servidor não pôde ser "
+                                           "feita (confira ssl-ca e os certificados em "
+                                           "sobrela.cnf): %1")
+                                .arg(error.message()),
+                code);
         mysql_close(mysql);
         throw error;
     }
@@ -277,17 +299,23 @@ void DbConnection::dropStatements()
     m_statementOrder.clear();
 }
 
-void DbConnection::ensureLive()
+// Returns whether the connection was already open and is used again, rather
+// than opened now.
+bool DbConnection::ensureLive()
 {
-    if (m_mysql && m_lastUse.elapsed() > IdleBeforePingMs && mysql_ping(m_mysql) != 0)
+    // A server restarted during a long pause costs a reconnection instead of an
+    // error, for writes as well: nothing has been sent yet.
+    if (m_mysql && m_pingAfterIdleMs >= 0 && m_lastUse.elapsed() > m_pingAfterIdleMs
+        && mysql_ping(m_mysql) != 0)
         close();
+    const bool reused = m_mysql != nullptr;
     open();
+    return reused;
 }
 
 void DbConnection::failConnection()
 {
-    const unsigned code = mysql_errno(m_mysql);
-    DbError error(QString::fromUtf8(mysql_error(m_mysql)), code);
+    DbError error = clientError(mysql_errno(m_mysql), mysql_error(m_mysql));
     if (error.isConnectionError())
         close();
     throw error;
@@ -295,9 +323,18 @@ void DbConnection::failConnection()
 
 void DbConnection::failStatement(MYSQL_STMT *stmt)
 {
-    const unsigned code = mysql_stmt_errno(stmt);
-    DbError error(QString::fromUtf8(mysql_stmt_error(stmt)), code);
-    if (error.isConnectionError()) {
+    unsigned code = mysql_stmt_errno(stmt);
+    const char *message = mysql_stmt_error(stmt);
+    // An unbuffered fetch that loses the connection (the server gave up
+    // waiting for us, or the thread was killed) records the error on the
+    // connection only.
+    if (code == 0 && (message == nullptr || *message == '\0')) {
+        code = mysql_errno(m_mysql);
+        message = mysql_error(m_mysql);
+    }
+    DbError error = clientError(code, message);
+    // With no code at all, where the conversation stands is unknown: start afresh.
+    if (code == 0 || error.isConnectionError()) {
         close();
     } else {
         mysql_stmt_free_result(stmt);
@@ -317,8 +354,7 @@ MYSQL_STMT *DbConnection::preparedStatement(const std::string &sql)
     if (!stmt)
         failConnection();
     if (mysql_stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
-        const unsigned code = mysql_stmt_errno(stmt);
-        DbError error(QString::fromUtf8(mysql_stmt_error(stmt)), code);
+        DbError error = clientError(mysql_stmt_errno(stmt), mysql_stmt_error(stmt));
         mysql_stmt_close(stmt);
         if (error.isConnectionError())
             close();
@@ -338,8 +374,34 @@ MYSQL_STMT *DbConnection::preparedStatement(const std::string &sql)
 qint64 DbConnection::run(
     const QString &sql, const std::vector<const SqlParam *> &params, ResultSet *result)
 {
-    ensureLive();
-    MYSQL_STMT *stmt = preparedStatement(sql.toStdString());
+    const std::string text = sql.toStdString();
+    const bool reused = ensureLive();
+    ResultSet fetched;
+    qint64 rows = 0;
+    try {
+        rows = execute(text, params, fetched);
+    } catch (const DbError &error) {
+        // Most likely the server restarted since the last statement. A read
+        // that has fetched nothing yet changed nothing, so it runs once more
+        // on a new connection; a write may have been applied, and reports.
+        if (!reused || !error.isConnectionError() || fetched.rowCount() > 0
+            || !isReadStatement(sql))
+            throw;
+        close();
+        open();
+        fetched = ResultSet();
+        rows = execute(text, params, fetched);
+    }
+    if (result)
+        *result = std::move(fetched);
+    m_lastUse.restart();
+    return rows;
+}
+
+qint64 DbConnection::execute(
+    const std::string &sql, const std::vector<const SqlParam *> &params, ResultSet &fetched)
+{
+    MYSQL_STMT *stmt = preparedStatement(sql);
 
     const unsigned long expected = mysql_stmt_param_count(stmt);
     if (expected != params.size())
@@ -395,15 +457,12 @@ qint64 DbConnection::run(
 
     qint64 rows = 0;
     if (mysql_stmt_field_count(stmt) > 0) {
-        ResultSet discarded;
-        ResultSet &target = result ? *result : discarded;
-        fetchInto(stmt, target);
-        rows = target.rowCount();
+        fetchInto(stmt, fetched);
+        rows = fetched.rowCount();
     } else {
         rows = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
     }
     mysql_stmt_free_result(stmt);
-    m_lastUse.restart();
     return rows;
 }
 
@@ -567,8 +626,7 @@ void DbConnection::runScript(const QByteArray &script)
     m_lastUse.restart();
     mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON);
     auto fail = [this]() {
-        const unsigned code = mysql_errno(m_mysql);
-        DbError error(QString::fromUtf8(mysql_error(m_mysql)), code);
+        DbError error = clientError(mysql_errno(m_mysql), mysql_error(m_mysql));
         if (error.isConnectionError()) {
             close();
         } else {

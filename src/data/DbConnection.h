@@ -27,9 +27,16 @@ class ResultSet;
 // reports matched rows for updates, not only changed ones, and every
 // statement commits by itself.
 //
-// Errors are thrown as DbError carrying the client's message. The password is
-// held only to connect; it never appears in a message, and it is never sent
-// in clear: only authentication methods that do not reveal it are allowed.
+// A lost connection costs no error where that is safe: a connection idle for a
+// while is pinged, and reopened, before the next statement; a read (SELECT)
+// that finds the connection lost before it has fetched a row opens it again and
+// runs once more. Any other statement reports the loss, since it may have been
+// applied.
+//
+// Errors are thrown as DbError carrying the client's message, never an empty
+// one. The password is held only to connect; it never appears in a message,
+// and it is never sent in clear: only authentication methods that do not
+// reveal it are allowed.
 class DbConnection
 {
 public:
@@ -59,6 +66,9 @@ public:
     int connectTimeout() const { return m_connectTimeout; }
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     void setBeforeConnect(BeforeConnect step) { m_beforeConnect = std::move(step); }
+    // How long the connection may stay idle before the next statement pings it
+    // first; negative: never pinged.
+    void setPingAfterIdle(qint64 ms) { m_pingAfterIdleMs = ms; }
 
     QString effectiveHost() const;
     int effectivePort() const;
@@ -84,7 +94,9 @@ private:
     };
 
     st_mysql_stmt *preparedStatement(const std::string &sql);
-    void ensureLive();
+    bool ensureLive();
+    qint64 execute(
+        const std::string &sql, const std::vector<const SqlParam *> &params, ResultSet &fetched);
     [[noreturn]] void failConnection();
     [[noreturn]] void failStatement(st_mysql_stmt *stmt);
     void dropStatements();
@@ -101,6 +113,7 @@ private:
     QByteArray m_clientOptions;
     int m_connectTimeout = 15;
     BeforeConnect m_beforeConnect;
+    qint64 m_pingAfterIdleMs = 2000;
 
     st_mysql *m_mysql = nullptr;
     QElapsedTimer m_lastUse;

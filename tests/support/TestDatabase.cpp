@@ -6,6 +6,27 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+namespace {
+
+QByteArray readSourceFile(const char *relativePath)
+{
+    QFile file(QStringLiteral(SOBRELA_SOURCE_DIR "/") + QLatin1String(relativePath));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", relativePath);
+    return file.readAll();
+}
+
+QByteArray newPassword()
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray password;
+    for (int i = 0; i < 24; ++i)
+        password += digits[QRandomGenerator::system()->bounded(int(sizeof(digits) - 1))];
+    return password;
+}
+
+} // namespace
+
 TestDatabase::TestDatabase(const QString &purpose, TestServer *server)
     : m_server(server ? server : &TestServer::instance())
 {
@@ -23,16 +44,24 @@ TestDatabase::TestDatabase(const QString &purpose, TestServer *server)
         root->runScript("CREATE DATABASE " + m_name.toLatin1() + " CHARACTER SET utf8mb4");
     }
     m_admin = host.connect(m_name);
-    QFile schema(QStringLiteral(SOBRELA_SOURCE_DIR "/db/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
-        qFatal("cannot read db/schema.sql");
-    m_admin->runScript(schema.readAll());
+    m_admin->runScript(readSourceFile("db/schema.sql"));
+
+    // The account as an installation makes it; the name and the password reach
+    // the script as bound values in its session variables.
+    m_password = newPassword();
+    SqlParam account;
+    account.setText(m_name);
+    SqlParam password;
+    password.setText(QString::fromLatin1(m_password));
+    m_admin->run(QStringLiteral("SET @sobrela_user = ?, @sobrela_password = ?"),
+                 { &account, &password }, nullptr);
+    m_admin->runScript(readSourceFile("db/sobrela-account.sql"));
 
     writeSetting(QStringLiteral("sys.txt"), "127.0.0.1\n");
     writeSetting(QStringLiteral("porta.txt"), QByteArray::number(host.port()) + "\n");
     writeSetting(QStringLiteral("sobrela.cnf"),
-                 "[client]\nuser=root\npassword=\"" + host.password() + "\"\ndatabase="
-                     + m_name.toLatin1() + "\n");
+                 "[client]\nuser=" + m_name.toLatin1() + "\npassword=\"" + m_password
+                     + "\"\ndatabase=" + m_name.toLatin1() + "\n");
     QFile::setPermissions(m_settingsDir.filePath(QStringLiteral("sobrela.cnf")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -41,10 +70,22 @@ TestDatabase::~TestDatabase()
 {
     try {
         auto root = m_server->connect();
-        root->runScript("DROP DATABASE IF EXISTS " + m_name.toLatin1());
+        root->runScript("DROP DATABASE IF EXISTS " + m_name.toLatin1() + ";DROP USER IF EXISTS "
+            + m_name.toLatin1() + "@'%'");
     } catch (const std::exception &) {
         // A test that stopped the server leaves its database to the server's folder.
     }
+}
+
+std::unique_ptr<DbConnection> TestDatabase::connect() const
+{
+    auto connection = std::make_unique<DbConnection>();
+    connection->setHost(QStringLiteral("127.0.0.1"));
+    connection->setPort(m_server->port());
+    connection->setUser(m_name);
+    connection->setPassword(m_password);
+    connection->setDatabase(m_name);
+    return connection;
 }
 
 void TestDatabase::exec(const QByteArray &sql)

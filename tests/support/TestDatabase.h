@@ -20,8 +20,12 @@
     } while (false)
 
 // A fresh database with the sales tables, on the test server, dropped again
-// when the object goes. settingsDir() holds the three settings files that
-// point the program at it, as they would lie beside the executable.
+// when the object goes, with its own account made by db/sobrela-account.sql:
+// the program under test connects as that account, so a statement needing
+// more than the installation grants fails here as it would there; fixtures
+// and checks go through admin(), as root. settingsDir() holds the three
+// settings files that point the program at it, as they would lie beside the
+// executable.
 class TestServer;
 
 class TestDatabase
@@ -32,6 +36,12 @@ public:
     ~TestDatabase();
 
     QString name() const { return m_name; }
+    // The program's account (name and password, host "%").
+    QString account() const { return m_name; }
+    QByteArray password() const { return m_password; }
+    // A new connection as the program's account to this database, as the
+    // program's own connection (not yet open).
+    std::unique_ptr<DbConnection> connect() const;
     // A connection as root to this database, for fixtures and checks.
     DbConnection &admin() { return *m_admin; }
     // Runs a script of statements separated by ";" (fixtures).
@@ -50,6 +60,7 @@ public:
 private:
     TestServer *m_server;
     QString m_name;
+    QByteArray m_password;
     std::unique_ptr<DbConnection> m_admin;
     QTemporaryDir m_settingsDir;
     QTemporaryDir m_emptyDir;
