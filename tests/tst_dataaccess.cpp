@@ -406,5 +406,60 @@ void tst_DataAccess::interruptedFetchNamesTheCause()
     QVERIFY(self.field(0).asLargeInt() != threadId);
 }
 
+void tst_DataAccess::decimalsReadUnderAnyNumericLocale_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<double>("value");
+    QTest::addRow("price") << "cast(19.90 as decimal(15,4))" << 19.9;
+    QTest::addRow("negative, below one") << "cast(-0.0001 as decimal(9,4))" << -0.0001;
+    QTest::addRow("fifteen digits")
+        << "cast(12345678901.2345 as decimal(15,4))" << 12345678901.2345;
+    QTest::addRow("sixty-five digits")
+        << "cast('12345678901234567890123456789012345.123456789012345678901234567890'"
+           " as decimal(65,30))"
+        << 12345678901234567890123456789012345.123456789;
+    QTest::addRow("computed") << "cast(1.5 as decimal(15,3)) * (cast(7.50 as decimal(15,4))"
+                                 " - cast(7 as decimal(15,4)))"
+                              << 0.75;
+    QTest::addRow("no decimals") << "cast(42 as decimal(10,0))" << 42.0;
+}
+
+// The client library would read DECIMAL values with strtod, which follows
+// LC_NUMERIC and stops at the "." under a decimal comma.
+void tst_DataAccess::decimalsReadUnderAnyNumericLocale()
+{
+    QFETCH(QString, expression);
+    QFETCH(double, value);
+    QVERIFY(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"));
+    const auto pin = qScopeGuard([] { NumericLocale::pin(); });
+    SqlQuery q(connection.get(), QStringLiteral("q"));
+    q.setSql({ QStringLiteral("select %1 as v").arg(expression) });
+    DB_TRY(q.open());
+    QCOMPARE(q.field(0).dataType(), FieldType::Float);
+    QCOMPARE(q.field(0).asFloat(), value);
+}
+
+// Values sent back to the server keep the kind they were read in.
+void tst_DataAccess::keyValuesBoundAsRead()
+{
+    SqlQuery q(connection.get(), QStringLiteral("q"));
+    q.setSql({ QStringLiteral("select i, b, d, f, dt, s, n from t where i = 1") });
+    DB_TRY(q.open());
+    const QList<SqlParam::Type> kinds { SqlParam::Type::Int32, SqlParam::Type::Int64,
+        SqlParam::Type::Double, SqlParam::Type::Double, SqlParam::Type::Date, SqlParam::Type::Text,
+        SqlParam::Type::Null };
+    SqlQuery back(connection.get(), QStringLiteral("back"));
+    back.setSql({ QStringLiteral("select count(*) from t where i = :i and b = :b and d = :d"
+                                 " and f = :f and dt = :dt and s = :s and :n is null") });
+    for (int f = 0; f < q.fieldCount(); ++f) {
+        SqlParam &param = back.paramByName(q.field(f).fieldName());
+        q.field(f).assignTo(param, 0);
+        QCOMPARE(param.type(), kinds[f]);
+    }
+    QCOMPARE(back.paramByName(QStringLiteral("d")).doubleValue(), 12.345);
+    DB_TRY(back.open());
+    QCOMPARE(back.field(0).asInteger(), 1);
+}
+
 SOBRELA_TEST_GUILESS_MAIN(tst_DataAccess)
 #include "tst_dataaccess.moc"
