@@ -67,7 +67,7 @@ private:
     int searches() const { return m_searches; }
     void clickArrow(QWidget *w);
     void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
-    // Items are told apart by coditem: the server orders only by order number.
+    // Items are told apart by coditem, the search's second ordering key.
     qint64 currentItem() const { return w->qryListacoditem.asLargeInt(); }
     qint64 itemAtLine(int line) const;
     int lineOfItem(qint64 coditem) const;
