@@ -47,6 +47,11 @@ TestDatabase::~TestDatabase()
     }
 }
 
+void TestDatabase::reconnect()
+{
+    m_admin = m_server->connect(m_name);
+}
+
 void TestDatabase::exec(const QByteArray &sql)
 {
     m_admin->runScript(sql);
