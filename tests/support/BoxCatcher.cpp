@@ -21,26 +21,28 @@ QStringList BoxCatcher::texts() const
 
 void BoxCatcher::poll()
 {
+    m_answered.check();
     QWidget *modal = QApplication::activeModalWidget();
     auto *box = qobject_cast<QMessageBox *>(modal);
     if (!box) {
         auto *dialog = qobject_cast<QDialog *>(modal);
-        if (m_closesDialogs && dialog && dialog->isVisible()) {
+        if (m_closesDialogs && dialog && dialog->isVisible()
+            && !AnsweredWindows::isAnswered(dialog)) {
             m_closedDialogs << dialog->windowTitle();
+            m_answered.add(dialog);
             dialog->reject();
         }
         return;
     }
-    if (!box->isVisible() || box->property("caught").toBool())
+    if (!box->isVisible() || AnsweredWindows::isAnswered(box))
         return;
-    box->setProperty("caught", true);
     Box seen;
     seen.title = box->windowTitle();
     seen.text = box->text();
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
-    seen.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton())
-                                              : QMessageBox::NoButton;
+    seen.defaultButton
+        = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
     m_boxes << seen;
 
     QAbstractButton *press = nullptr;
@@ -52,6 +54,7 @@ void BoxCatcher::poll()
         press = box->escapeButton();
     if (!press && !box->buttons().isEmpty())
         press = box->buttons().first();
+    m_answered.add(box);
     if (press)
         press->click();
 }
