@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs the test suite several times in a row, to show that it does not flake.
 #
-#   stress-tests.sh [--idle] [RUNS]
+#   stress-tests.sh [--idle] [RUNS] [-- CTEST_OPTIONS...]
 #       Builds, starts a private MariaDB server, and runs ctest RUNS times (3 unless
 #       given) with one busy loop per core (nproc) beside it, or with none under --idle.
 #       Says which runs failed and which tests failed in them; exits 1 if any did.
-#       Each run's output is kept in a folder it names.
+#       Each run's output is kept in a folder it names. Options after -- go to ctest
+#       (-R, -E to choose tests).
 #
 # Environment: SOBRELA_BUILD_DIR (default build/).
 set -euo pipefail
@@ -13,16 +14,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 load=true
 runs=3
+ctest_options=()
 while (($#)); do
   case "$1" in
     --idle) load=false ;;
+    --)
+      shift
+      ctest_options=("$@")
+      break
+      ;;
     -h | --help)
       sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "${BASH_SOURCE[0]}"
       exit 0
       ;;
     *)
       [[ "$1" =~ ^[1-9][0-9]*$ ]] || {
-        echo "usage: stress-tests.sh [--idle] [RUNS]" >&2
+        echo "usage: stress-tests.sh [--idle] [RUNS] [-- CTEST_OPTIONS...]" >&2
         exit 2
       }
       runs=$1
@@ -71,7 +78,7 @@ failed_runs=0
 for ((run = 1; run <= runs; run++)); do
   log="$log_dir/run-$run.log"
   started=$SECONDS
-  if ctest --test-dir "$build_dir" --output-on-failure >"$log" 2>&1; then
+  if ctest --test-dir "$build_dir" --output-on-failure "${ctest_options[@]}" >"$log" 2>&1; then
     echo "run $run of $runs: passed ($((SECONDS - started)) s)"
   else
     failed_runs=$((failed_runs + 1))
