@@ -81,6 +81,9 @@ private:
 void tst_MainWindow::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // Letters a test types belong together, however slowly a busy machine
+    // delivers them: the selector starts a new name after this pause.
+    QApplication::setKeyboardInputInterval(3600 * 1000);
 }
 
 void tst_MainWindow::init()
