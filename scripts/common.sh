@@ -72,3 +72,37 @@ build_project()
   cmake -S "$repo_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build_dir" -j"$(nproc)"
 }
+
+# Starts the CUPS scheduler in the foreground of a background job when none is
+# running (the printing tests make raw queues on it), keeping its process id in
+# started_cupsd_pid; stop_started_cupsd stops exactly that one, and never a
+# scheduler someone else started.
+started_cupsd_pid=""
+start_cupsd_if_needed()
+{
+  local waited=0
+  LC_ALL=C lpstat -r 2>/dev/null | grep -q 'is running' && return 0
+  cupsd -f </dev/null >/dev/null 2>&1 &
+  started_cupsd_pid=$!
+  until LC_ALL=C lpstat -r 2>/dev/null | grep -q 'is running'; do
+    if ! kill -0 "$started_cupsd_pid" 2>/dev/null; then
+      echo "cupsd stopped while starting" >&2
+      started_cupsd_pid=""
+      return 1
+    fi
+    if ((waited >= 100)); then
+      echo "cupsd did not answer within 10 s" >&2
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+stop_started_cupsd()
+{
+  [[ -n "$started_cupsd_pid" ]] || return 0
+  kill -TERM "$started_cupsd_pid" 2>/dev/null || true
+  wait "$started_cupsd_pid" 2>/dev/null || true
+  started_cupsd_pid=""
+}

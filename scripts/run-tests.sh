@@ -11,22 +11,14 @@ build_dir=${SOBRELA_BUILD_DIR:-$repo_dir/build}
 build_project "$build_dir"
 
 server_dir=$(mktemp -d /tmp/sobrela-tests-XXXXXX)
-# The printing tests make raw queues on the CUPS scheduler; start it if it is
-# not running, and stop it again afterwards.
-started_cupsd=""
-if ! LC_ALL=C lpstat -r 2>/dev/null | grep -q 'is running'; then
-  cupsd
-  started_cupsd=yes
-fi
 cleanup()
 {
   "$repo_dir/scripts/private-mariadb.sh" stop "$server_dir" || true
   rm -rf "$server_dir"
-  if [[ -n "$started_cupsd" ]]; then
-    pkill -x cupsd || true
-  fi
+  stop_started_cupsd
 }
 trap cleanup EXIT
+start_cupsd_if_needed
 "$repo_dir/scripts/private-mariadb.sh" start "$server_dir"
 export SOBRELA_TEST_SERVER_DIR=$server_dir
 

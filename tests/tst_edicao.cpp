@@ -308,23 +308,31 @@ void tst_Edicao::noItemToEdit()
     }
     const double rows = db->value(QStringLiteral("select count(*) from pedidoitens"));
     bool checked = false;
+    bool closedByEscape = false;
     QTimer::singleShot(0, [&] {
         TfrmEdicao *dialog = frmEdicao;
         if (!dialog)
             return;
-        QCOMPARE(dialog->DBEdit1->text(), QString());
-        QVERIFY(dialog->DBEdit1->isReadOnly());
-        QVERIFY(!dialog->btnSalvar->isEnabled());
-        QVERIFY(dialog->lblSemItem->isVisible());
-        QTest::mouseClick(dialog->btnSalvar, Qt::LeftButton);
-        QVERIFY(dialog->isVisible());
-        checked = true;
+        [&] {
+            QCOMPARE(dialog->DBEdit1->text(), QString());
+            QVERIFY(dialog->DBEdit1->isReadOnly());
+            QVERIFY(!dialog->btnSalvar->isEnabled());
+            QVERIFY(dialog->lblSemItem->isVisible());
+            QTest::mouseClick(dialog->btnSalvar, Qt::LeftButton);
+            QVERIFY(dialog->isVisible());
+            checked = true;
+        }();
         QTest::keyClick(dialog->DBEdit1, Qt::Key_Escape);
+        closedByEscape = !dialog->isVisible();
+        // Closed whatever happened above, so that a failure never hangs the test.
+        if (!closedByEscape)
+            dialog->reject();
     });
     // A double click on the grid's empty area opens it too.
     QTest::mouseDClick(window->cxGrid1DBTableView1->viewport(), Qt::LeftButton, {},
         window->cxGrid1DBTableView1->viewport()->rect().bottomRight() - QPoint(5, 5));
     QVERIFY(checked);
+    QVERIFY(closedByEscape);
     QVERIFY(frmEdicao == nullptr);
     QVERIFY(boxes->boxes().isEmpty());
     QCOMPARE(updated().size(), 0);

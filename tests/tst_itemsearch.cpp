@@ -105,7 +105,7 @@ void tst_ItemSearch::statementText()
         "and pedido.estatistica='S'",
         "and pedido.dtpedido between :d1 and :d2",
         "and pedido.tipopedido not in ('T','B','O','X')",
-        "order by pedido.numped;",
+        "order by pedido.numped, pedidoitens.coditem;",
     };
     if (!line12.isEmpty())
         expected.insert(11, line12);
@@ -140,8 +140,7 @@ void tst_ItemSearch::listsAndTotals()
     ItemSearch::Totals totals;
     QList<qint64> found;
     DB_TRY(found = search(first, last, filter, &totals));
-    // Rows come by order number; items of one order in the server's order.
-    std::sort(found.begin(), found.end());
+    // By order number, then item code.
     QCOMPARE(found, codes);
     QCOMPARE(DisplayFormat::amount(totals.sales), sales);
     QCOMPARE(DisplayFormat::amount(totals.sobrela), sobrela);
@@ -180,7 +179,6 @@ void tst_ItemSearch::productListedTwiceCountsTwice()
     QList<qint64> found;
     ItemSearch::Totals totals;
     DB_TRY(found = search(QDate(2026, 3, 10), QDate(2026, 3, 15), 0, &totals));
-    std::sort(found.begin(), found.end());
     QCOMPARE(found, (QList<qint64> { 1, 1, 2, 3, 3, 4 }));
     QCOMPARE(DisplayFormat::amount(totals.sales), QStringLiteral("69,25"));
     QCOMPARE(DisplayFormat::amount(totals.sobrela), QStringLiteral("5,75"));

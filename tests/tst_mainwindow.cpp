@@ -77,7 +77,7 @@ private:
     int searches() const { return m_searches; }
     void clickArrow(QWidget *w);
     void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
-    // Items are told apart by coditem: the server orders only by order number.
+    // Items are told apart by coditem, the search's second ordering key.
     qint64 currentItem() const { return w->qryListacoditem.asLargeInt(); }
     qint64 itemAtLine(int line) const;
     int lineOfItem(qint64 coditem) const;
@@ -91,6 +91,9 @@ private:
 void tst_MainWindow::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // Letters a test types belong together, however slowly a busy machine
+    // delivers them: the selector starts a new name after this pause.
+    QApplication::setKeyboardInputInterval(3600 * 1000);
 }
 
 void tst_MainWindow::init()

@@ -1,6 +1,6 @@
 #include "BoxCatcher.h"
-#include "browse/ProgressGauge.h"
 #include "browse/grid/GridTableView.h"
+#include "browse/ProgressGauge.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
 #include "prices/uEdicao.h"
@@ -165,7 +165,11 @@ void tst_PriceWindow::commandsDuringARunAreHeldBack()
         window.ComboBox1->setCurrentIndex(1); // a search for invoiced orders
         window.btnZeraTabela->click();
         window.btnCorrigir->click();
-        QTimer::singleShot(0, [&dialogOpened] { dialogOpened = frmEdicao != nullptr; });
+        QTimer::singleShot(0, [&dialogOpened] {
+            dialogOpened = frmEdicao != nullptr;
+            if (frmEdicao) // wrongly opened: closed, so the test fails instead of hanging
+                frmEdicao->reject();
+        });
         QTest::mouseDClick(window.cxGrid1DBTableView1->viewport(), Qt::LeftButton, {},
             window.cxGrid1DBTableView1->viewport()->rect().bottomRight() - QPoint(5, 5));
         window.CheckBox1->setChecked(false); // stays live: every item from here on
@@ -256,10 +260,13 @@ void tst_PriceWindow::serverStoppedInTheMiddle()
     QVERIFY(!window.qryLista->isActive());
 
     own.control(QStringLiteral("start"));
+    db->reconnect();
     window.btnPesquisa->click();
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(listed(window).size(), before.size());
-    QCOMPARE(updated(*db), QList<qint64> { before.first() });
+    QList<qint64> stored;
+    DB_TRY(stored = updated(*db));
+    QCOMPARE(stored, QList<qint64> { before.first() });
 }
 
 void tst_PriceWindow::zeroingAsksFirst_data()

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,6 +79,19 @@ QString fileDialogName(QWidget *w)
     return dialog && !dialog->selectedFiles().isEmpty()
         ? QFileInfo(dialog->selectedFiles().first()).fileName()
         : QString();
+}
+
+// Types the path into the dialog's file name box and accepts, as a user
+// would. selectFile() does not fill the box while it has the focus, and
+// whether it has it yet depends on how fast the dialog came up.
+void chooseFile(QFileDialog *dialog, const QString &path)
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (name)
+        name->setText(path);
+    else
+        dialog->selectFile(path);
+    static_cast<QDialog *>(dialog)->accept();
 }
 
 } // namespace
@@ -318,10 +332,8 @@ void tst_ReportPreview::damagedFileLeavesThePreviewAsItWas()
     BoxCatcher boxes;
     ModalCatcher dialogs([&](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
-        if (dialog) {
-            dialog->selectFile(file);
-            static_cast<QDialog *>(dialog)->accept();
-        }
+        if (dialog)
+            chooseFile(dialog, file);
         return dialog != nullptr;
     });
     preview.action("abrir")->trigger();
@@ -387,8 +399,7 @@ void tst_ReportPreview::pdfExportSuggestsTheTitle()
         auto *dialog = qobject_cast<QFileDialog *>(w);
         if (dialog) {
             suggested = fileDialogName(dialog);
-            dialog->selectFile(dir.filePath(suggested));
-            static_cast<QDialog *>(dialog)->accept();
+            chooseFile(dialog, dir.filePath(suggested));
         }
         return dialog != nullptr;
     });

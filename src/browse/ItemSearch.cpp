@@ -28,7 +28,9 @@ QStringList ItemSearch::statement(int filterPosition)
           << QStringLiteral("and pedido.estatistica='S'")
           << QStringLiteral("and pedido.dtpedido between :d1 and :d2")
           << QStringLiteral("and pedido.tipopedido not in ('T','B','O','X')")
-          << QStringLiteral("order by pedido.numped;");
+          // The item code as well, so that the items of one order always come in the same
+          // order, whatever join plan the server picks.
+          << QStringLiteral("order by pedido.numped, pedidoitens.coditem;");
     return lines;
 }
 

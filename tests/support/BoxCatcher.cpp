@@ -21,19 +21,21 @@ QStringList BoxCatcher::texts() const
 
 void BoxCatcher::poll()
 {
+    m_answered.check();
     QWidget *modal = QApplication::activeModalWidget();
     auto *box = qobject_cast<QMessageBox *>(modal);
     if (!box) {
         auto *dialog = qobject_cast<QDialog *>(modal);
-        if (m_closesDialogs && dialog && dialog->isVisible()) {
+        if (m_closesDialogs && dialog && dialog->isVisible()
+            && !AnsweredWindows::isAnswered(dialog)) {
             m_closedDialogs << dialog->windowTitle();
+            m_answered.add(dialog);
             dialog->reject();
         }
         return;
     }
-    if (!box->isVisible() || box->property("caught").toBool())
+    if (!box->isVisible() || AnsweredWindows::isAnswered(box))
         return;
-    box->setProperty("caught", true);
     Box seen;
     seen.title = box->windowTitle();
     seen.text = box->text();
@@ -54,6 +56,7 @@ void BoxCatcher::poll()
         press = box->escapeButton();
     if (!press && !box->buttons().isEmpty())
         press = box->buttons().first();
+    m_answered.add(box);
     if (press)
         press->click();
 }

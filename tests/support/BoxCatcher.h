@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnsweredWindows.h"
+
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -8,7 +10,8 @@
 // Answers the message boxes a test provokes, as a user would, and records
 // them. While it lives it looks for a modal message box every few
 // milliseconds and presses the chosen button (by default the box's default
-// button, else its escape or first button).
+// button, else its escape or first button). A box or dialog it answered
+// that stays open fails the test (see AnsweredWindows).
 class BoxCatcher : public QObject
 {
     Q_OBJECT
@@ -44,4 +47,5 @@ private:
     bool m_closesDialogs = false;
     QStringList m_closedDialogs;
     QList<Box> m_boxes;
+    AnsweredWindows m_answered;
 };

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "AnsweredWindows.h"
+
 #include <QApplication>
 #include <QTimer>
-#include <QVariant>
 #include <QWidget>
 
 #include <functional>
 
-// Hands every modal widget that appears (once) to a handler, from a timer,
-// as a user would meet it; the handler says whether it took it. A handler
-// that opens a modal dialog of its own blocks this catcher until it returns:
-// use one catcher per kind of window.
+// Hands every modal widget that appears (once each time it is shown) to a
+// handler, from a timer, as a user would meet it; the handler says whether it
+// took it, and must close it. A taken widget that stays open fails the test
+// (see AnsweredWindows). A handler that opens a modal dialog of its own
+// blocks this catcher until it returns: use one catcher per kind of window.
 class ModalCatcher : public QObject
 {
 public:
@@ -18,16 +20,18 @@ public:
         : m_handler(std::move(handler))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_answered.check();
             QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || w->property("handled").toBool())
+            if (!w || !w->isVisible() || AnsweredWindows::isAnswered(w))
                 return;
             if (m_handler(w))
-                w->setProperty("handled", true);
+                m_answered.add(w);
         });
         m_timer.start(10);
     }
 
 private:
     std::function<bool(QWidget *)> m_handler;
+    AnsweredWindows m_answered;
     QTimer m_timer;
 };

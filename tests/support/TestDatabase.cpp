@@ -88,6 +88,11 @@ std::unique_ptr<DbConnection> TestDatabase::connect() const
     return connection;
 }
 
+void TestDatabase::reconnect()
+{
+    m_admin = m_server->connect(m_name);
+}
+
 void TestDatabase::exec(const QByteArray &sql)
 {
     m_admin->runScript(sql);

@@ -44,6 +44,9 @@ public:
     std::unique_ptr<DbConnection> connect() const;
     // A connection as root to this database, for fixtures and checks.
     DbConnection &admin() { return *m_admin; }
+    // Opens admin() afresh. After the server was stopped and started its old
+    // socket is dead, and the connection only notices that after idling a while.
+    void reconnect();
     // Runs a script of statements separated by ";" (fixtures).
     void exec(const QByteArray &sql);
     // A single number read back, for checks ("select ptabela from ...").
