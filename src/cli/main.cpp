@@ -288,7 +288,7 @@ int main(int argc, char *argv[])
         err << ErrorText::boxText(error.message()) << '\n';
         return 1;
     } catch (const std::exception &error) {
-        err << ErrorText::boxText(QString::fromLocal8Bit(error.what())) << '\n';
+        err << ErrorText::boxText(ErrorText::unexpected(error)) << '\n';
         return 1;
     }
 }
