@@ -34,6 +34,8 @@ private Q_SLOTS:
     void longTextsArriveWhole();
     void decimalsReadUnderAnyNumericLocale_data();
     void decimalsReadUnderAnyNumericLocale();
+    void decimalCodesReadAsIntegers_data();
+    void decimalCodesReadAsIntegers();
     void keyValuesBoundAsRead();
     void reconnectsAfterRestart();
     void lostConnectionRerunsOnlyReads();
@@ -44,6 +46,49 @@ private:
     std::unique_ptr<DbConnection> connection;
 };
 
+namespace {
+
+// DECIMAL columns without decimals, as order databases declare codes, and
+// the kind each is delivered as: only the precision says whether every value
+// fits. Table "codes" holds, in rows 1 to 4, the largest value of each, its
+// negative (null in an unsigned column), zero and null.
+struct DecimalCode
+{
+    const char *column;
+    int digits;
+    bool isUnsigned;
+    FieldType kind;
+};
+const DecimalCode DecimalCodes[] = {
+    { "d1", 1, false, FieldType::Integer },
+    { "d9", 9, false, FieldType::Integer },
+    { "d10", 10, false, FieldType::LargeInt },
+    { "d18", 18, false, FieldType::LargeInt },
+    { "d19", 19, false, FieldType::Float },
+    { "d65", 65, false, FieldType::Float },
+    { "u9", 9, true, FieldType::Integer },
+    { "u10", 10, true, FieldType::LargeInt },
+};
+
+QByteArray decimalCodesTable()
+{
+    QByteArrayList columns { "k int" };
+    QByteArrayList largest { "1" }, negative { "2" }, zero { "3" }, null { "4" };
+    for (const DecimalCode &c : DecimalCodes) {
+        columns << QByteArray(c.column) + " decimal(" + QByteArray::number(c.digits) + ",0)"
+                + (c.isUnsigned ? " unsigned" : "");
+        largest << QByteArray(c.digits, '9');
+        negative << (c.isUnsigned ? QByteArray("null") : "-" + QByteArray(c.digits, '9'));
+        zero << "0";
+        null << "null";
+    }
+    return "create table codes (" + columns.join(", ") + "); insert into codes values ("
+        + largest.join(", ") + "), (" + negative.join(", ") + "), (" + zero.join(", ") + "), ("
+        + null.join(", ") + ");";
+}
+
+} // namespace
+
 void tst_DataAccess::initTestCase()
 {
     db = std::make_unique<TestDatabase>(QStringLiteral("dataaccess"));
@@ -51,9 +96,12 @@ void tst_DataAccess::initTestCase()
                     "s varchar(20), n int);"
                     "insert into t values (1, 5000000000, 12.3450, 0.5, '2026-02-28', 'Ação', null),"
                     "(2, -7, null, null, null, null, null), (3, 9, 1, 2, '2026-03-01', 'x', 1);"));
-    // The program's account knows only the sales tables; this test's own table
-    // is granted to it here.
-    DB_TRY(db->exec("grant select, update on t to " + db->account().toLatin1() + "@'%'"));
+    DB_TRY(db->exec(decimalCodesTable()));
+    // The program's account knows only the sales tables; this test's own tables
+    // are granted to it here.
+    const QByteArray account = db->account().toLatin1() + "@'%'";
+    DB_TRY(db->exec("grant select, update on t to " + account));
+    DB_TRY(db->exec("grant select on codes to " + account));
     connection = db->connect();
 }
 
@@ -421,7 +469,6 @@ void tst_DataAccess::decimalsReadUnderAnyNumericLocale_data()
     QTest::addRow("computed") << "cast(1.5 as decimal(15,3)) * (cast(7.50 as decimal(15,4))"
                                  " - cast(7 as decimal(15,4)))"
                               << 0.75;
-    QTest::addRow("no decimals") << "cast(42 as decimal(10,0))" << 42.0;
 }
 
 // The client library would read DECIMAL values with strtod, which follows
@@ -437,6 +484,58 @@ void tst_DataAccess::decimalsReadUnderAnyNumericLocale()
     DB_TRY(q.open());
     QCOMPARE(q.field(0).dataType(), FieldType::Float);
     QCOMPARE(q.field(0).asFloat(), value);
+}
+
+void tst_DataAccess::decimalCodesReadAsIntegers_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("value"); // as the server writes it; empty for null
+    for (const DecimalCode &c : DecimalCodes) {
+        const QString largest(c.digits, QLatin1Char('9'));
+        QTest::addRow("%s, largest", c.column) << c.column << int(c.kind) << 1 << largest;
+        if (!c.isUnsigned)
+            QTest::addRow("%s, negative", c.column)
+                << c.column << int(c.kind) << 2 << QStringLiteral("-") + largest;
+        QTest::addRow("%s, zero", c.column) << c.column << int(c.kind) << 3 << "0";
+        QTest::addRow("%s, null", c.column) << c.column << int(c.kind) << 4 << QString();
+    }
+}
+
+// A code declared DECIMAL(9,0) reads as a 32-bit integer, exactly and under
+// a decimal comma; one that may not fit in 32 bits does not.
+void tst_DataAccess::decimalCodesReadAsIntegers()
+{
+    QFETCH(QString, column);
+    QFETCH(int, kind);
+    QFETCH(int, row);
+    QFETCH(QString, value);
+    QVERIFY(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"));
+    const auto pin = qScopeGuard([] { NumericLocale::pin(); });
+    SqlQuery q(connection.get(), QStringLiteral("q"));
+    q.setSql({ QStringLiteral("select %1 from codes where k = :k").arg(column) });
+    q.paramByName(QStringLiteral("k")).setInt32(row);
+    DB_TRY(q.open());
+    QCOMPARE(q.result().columnType(0), FieldType(kind));
+    QCOMPARE(q.field(0).isNull(), value.isEmpty());
+    if (FieldType(kind) == FieldType::Float)
+        QCOMPARE(q.field(0).asFloat(), value.toDouble());
+    else
+        QCOMPARE(q.field(0).asLargeInt(), value.toLongLong());
+
+    // As the item search reads its codes.
+    q.close();
+    q.addField(column, FieldType::Integer);
+    try {
+        q.open();
+        QCOMPARE(FieldType(kind), FieldType::Integer);
+        QCOMPARE(q.field(0).asInteger(), value.toInt());
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(),
+            QStringLiteral("Type mismatch for field '%1', expecting: Integer actual: %2")
+                .arg(column, fieldTypeName(FieldType(kind))));
+    }
 }
 
 // Values sent back to the server keep the kind they were read in.

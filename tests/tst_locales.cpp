@@ -69,10 +69,14 @@ const char *const MoreItems
       " (15, 1009, 10, 1, 1, 4.75, 4.50);"
       "update pedidoitens set numped = 999 where coditem = 2";
 
-// Order databases in the field: amounts as DOUBLE, codes that are only
-// compared as DECIMAL.
+// Order databases in the field: amounts as DOUBLE, codes as DECIMAL without
+// decimals, those the item search reads (and so the correction binds back)
+// included, null where the layout allows it.
 const char *const DoubleAmountsDecimalCodes
-    = "alter table cadprod modify codprod decimal(10,0) not null, modify punit double null;"
+    = "alter table pedido modify numped decimal(18,0) not null, modify codcli decimal(18,0) null,"
+      " modify codtab decimal(9,0) null, modify codforma decimal(9,0) null;"
+      "alter table cadcliente modify codcli decimal(18,0) not null;"
+      "alter table cadprod modify codprod decimal(10,0) not null, modify punit double null;"
       "alter table cadtabprecos modify codtab decimal(10,0) not null,"
       " modify padrao decimal(5,0) null;"
       "alter table tabprecositens modify codtab decimal(10,0) not null,"
@@ -81,8 +85,9 @@ const char *const DoubleAmountsDecimalCodes
       " modify codprod decimal(10,0) not null, modify preco double null;"
       "alter table cadformapagamento modify codforma decimal(10,0) not null,"
       " modify acrescimo double null;"
-      "alter table pedidoitens modify qt double null, modify punit double null,"
-      " modify ptabela double null";
+      "alter table pedidoitens modify coditem decimal(18,0) not null,"
+      " modify numped decimal(18,0) not null, modify codprod decimal(9,0) not null,"
+      " modify qt double null, modify punit double null, modify ptabela double null";
 
 QByteArray fixture()
 {

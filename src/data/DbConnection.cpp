@@ -107,6 +107,24 @@ QString refusedAuthMethodMessage(const char *clientMessage)
         .arg(method);
 }
 
+// Order databases declare codes as DECIMAL without decimals as often as
+// INT. Such a column is delivered as the integer kind its precision always
+// fits in, so that the fields that read codes as integers take it; a wider
+// one, or one with decimals, is a number.
+FieldType decimalFieldType(const MYSQL_FIELD &field, bool isUnsigned)
+{
+    if (field.decimals != 0)
+        return FieldType::Float;
+    // With no decimals the display length is the digits, and one more for the
+    // sign of a signed column.
+    const unsigned long digits = field.length - (isUnsigned || field.length == 0 ? 0 : 1);
+    if (digits <= 9)
+        return FieldType::Integer;
+    if (digits <= 18)
+        return FieldType::LargeInt;
+    return FieldType::Float;
+}
+
 FieldType fieldTypeOf(const MYSQL_FIELD &field)
 {
     const bool isUnsigned = (field.flags & UNSIGNED_FLAG) != 0;
@@ -123,9 +141,10 @@ FieldType fieldTypeOf(const MYSQL_FIELD &field)
         return FieldType::LargeInt;
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
+        return FieldType::Float;
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL:
-        return FieldType::Float;
+        return decimalFieldType(field, isUnsigned);
     case MYSQL_TYPE_DATE:
     case MYSQL_TYPE_NEWDATE:
         return FieldType::Date;
@@ -157,6 +176,18 @@ double decimalValue(const char *text, size_t length)
     const std::from_chars_result read = std::from_chars(text, text + length, value);
     if (read.ec != std::errc() || read.ptr != text + length)
         throw DbError(QStringLiteral("'%1' is not a valid floating point value")
+                          .arg(QString::fromLatin1(text, static_cast<qsizetype>(length))));
+    return value;
+}
+
+// A DECIMAL value without decimals, read from the server's text like the
+// others: exactly, and a value that does not fit is refused rather than cut.
+template <typename Integer> Integer decimalInteger(const char *text, size_t length)
+{
+    Integer value = 0;
+    const std::from_chars_result read = std::from_chars(text, text + length, value);
+    if (read.ec != std::errc() || read.ptr != text + length)
+        throw DbError(QStringLiteral("'%1' is not a valid integer value")
                           .arg(QString::fromLatin1(text, static_cast<qsizetype>(length))));
     return value;
 }
@@ -476,7 +507,7 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
         long long int64 = 0;
         double real = 0.0;
         MYSQL_TIME time {};
-        std::vector<char> text; // String, Unknown, and Float from a DECIMAL column
+        std::vector<char> text; // String, Unknown, and numbers from a DECIMAL column
         bool decimalText = false;
         unsigned long length = 0;
         my_bool isNull = 0;
@@ -499,6 +530,16 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
         b.is_null = &s.isNull;
         b.length = &s.length;
         b.error = &s.error;
+        const bool asText
+            = s.type == FieldType::String || s.type == FieldType::Unknown || isDecimal(fields[i]);
+        if (asText) {
+            s.decimalText = isDecimal(fields[i]);
+            s.text.resize(std::clamp<unsigned long>(fields[i].length, 1, MaxTextBuffer));
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = s.text.data();
+            b.buffer_length = static_cast<unsigned long>(s.text.size());
+            continue;
+        }
         switch (s.type) {
         case FieldType::Integer:
             b.buffer_type = MYSQL_TYPE_LONG;
@@ -509,16 +550,8 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
             b.buffer = &s.int64;
             break;
         case FieldType::Float:
-            if (isDecimal(fields[i])) {
-                s.decimalText = true;
-                s.text.resize(std::clamp<unsigned long>(fields[i].length, 1, MaxTextBuffer));
-                b.buffer_type = MYSQL_TYPE_STRING;
-                b.buffer = s.text.data();
-                b.buffer_length = static_cast<unsigned long>(s.text.size());
-            } else {
-                b.buffer_type = MYSQL_TYPE_DOUBLE;
-                b.buffer = &s.real;
-            }
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &s.real;
             break;
         case FieldType::Date:
             b.buffer_type = MYSQL_TYPE_DATE;
@@ -530,10 +563,6 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
             break;
         case FieldType::String:
         case FieldType::Unknown:
-            s.text.resize(std::clamp<unsigned long>(fields[i].length, 1, MaxTextBuffer));
-            b.buffer_type = MYSQL_TYPE_STRING;
-            b.buffer = s.text.data();
-            b.buffer_length = static_cast<unsigned long>(s.text.size());
             break;
         }
     }
@@ -554,22 +583,24 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
                 result.appendNull(s.column);
                 continue;
             }
+            // A text longer than its buffer is fetched again whole.
+            const char *text = s.text.data();
+            if ((s.type == FieldType::String || s.decimalText) && s.length > s.text.size()) {
+                fetchWhole(stmt, i, s.length, longText);
+                text = longText.data();
+            }
             switch (s.type) {
             case FieldType::Integer:
-                result.appendInt32(s.column, s.int32);
+                result.appendInt32(
+                    s.column, s.decimalText ? decimalInteger<qint32>(text, s.length) : s.int32);
                 break;
             case FieldType::LargeInt:
-                result.appendInt64(s.column, s.int64);
+                result.appendInt64(
+                    s.column, s.decimalText ? decimalInteger<qint64>(text, s.length) : s.int64);
                 break;
             case FieldType::Float:
-                if (!s.decimalText) {
-                    result.appendDouble(s.column, s.real);
-                } else if (s.length <= s.text.size()) {
-                    result.appendDouble(s.column, decimalValue(s.text.data(), s.length));
-                } else {
-                    fetchWhole(stmt, i, s.length, longText);
-                    result.appendDouble(s.column, decimalValue(longText.data(), s.length));
-                }
+                result.appendDouble(
+                    s.column, s.decimalText ? decimalValue(text, s.length) : s.real);
                 break;
             case FieldType::Date: {
                 const QDate date = qDate(s.time);
@@ -592,12 +623,7 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
                 break;
             }
             case FieldType::String:
-                if (s.length <= s.text.size()) {
-                    result.appendText(s.column, s.text.data(), s.length);
-                } else {
-                    fetchWhole(stmt, i, s.length, longText);
-                    result.appendText(s.column, longText.data(), s.length);
-                }
+                result.appendText(s.column, text, s.length);
                 break;
             case FieldType::Unknown:
                 break;
