@@ -182,6 +182,11 @@ void tst_DataAccess::declaredFieldsAreChecked_data()
     QTest::newRow("32-bit read as 64-bit fits") << "i" << largeInt << QString();
     QTest::newRow("integer read as number fits") << "i" << real << QString();
     QTest::newRow("decimal read as number") << "d" << real << QString();
+    QTest::newRow("whole decimal read as number") << "w" << real << QString();
+    QTest::newRow("64-bit read as number")
+        << "b" << real << "Type mismatch for field 'b', expecting: Float actual: LargeInt";
+    QTest::newRow("whole decimal of 12 digits read as 32-bit")
+        << "w" << integer << "Type mismatch for field 'w', expecting: Integer actual: LargeInt";
     QTest::newRow("case does not matter") << "I" << integer << QString();
     QTest::newRow("missing") << "nothere" << integer << "Field 'nothere' not found";
 }
@@ -193,7 +198,7 @@ void tst_DataAccess::declaredFieldsAreChecked()
     QFETCH(QString, error);
     SqlQuery q(connection.get(), QStringLiteral("q"));
     q.addField(column, FieldType(declared));
-    q.setSql({ QStringLiteral("select i, b, d, f, dt, s from t") });
+    q.setSql({ QStringLiteral("select i, b, d, f, dt, s, cast(b as decimal(12,0)) as w from t") });
     try {
         q.open();
         QVERIFY2(error.isEmpty(), "opened despite the mismatch");

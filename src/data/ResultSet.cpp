@@ -39,11 +39,12 @@ QString ResultSet::textAt(int row, int column) const
     return QString::fromUtf8(c.text.constData() + begin, static_cast<qsizetype>(end - begin));
 }
 
-int ResultSet::addColumn(const QString &name, FieldType type)
+int ResultSet::addColumn(const QString &name, FieldType type, bool decimal)
 {
     Column c;
     c.name = name;
     c.type = type;
+    c.decimal = decimal;
     m_columns.push_back(std::move(c));
     return static_cast<int>(m_columns.size()) - 1;
 }

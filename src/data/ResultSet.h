@@ -23,6 +23,12 @@ public:
     int columnIndex(const QString &name) const;
     QString columnName(int column) const { return m_columns[static_cast<size_t>(column)].name; }
     FieldType columnType(int column) const { return m_columns[static_cast<size_t>(column)].type; }
+    // Whether the server declared the column DECIMAL: a whole DECIMAL comes as
+    // an integer kind, yet reads where a number is read, as any DECIMAL does.
+    bool isDecimalColumn(int column) const
+    {
+        return m_columns[static_cast<size_t>(column)].decimal;
+    }
 
     bool isNull(int row, int column) const
     {
@@ -38,7 +44,7 @@ public:
     QString textAt(int row, int column) const;
 
     // Building, column by column within each row.
-    int addColumn(const QString &name, FieldType type);
+    int addColumn(const QString &name, FieldType type, bool decimal = false);
     void reserve(int rows);
     void appendNull(int column);
     void appendInt32(int column, qint32 value);
@@ -59,6 +65,7 @@ private:
     {
         QString name;
         FieldType type = FieldType::Unknown;
+        bool decimal = false;
         std::vector<bool> nulls;
         std::vector<qint32> int32s; // Integer, Date (Julian day)
         std::vector<qint64> int64s; // LargeInt, DateTime (ms since the epoch, UTC)

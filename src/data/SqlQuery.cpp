@@ -257,7 +257,11 @@ void SqlQuery::bindFields()
         if (def.column < 0)
             throw DbError(QStringLiteral("Field '%1' not found").arg(def.name));
         const FieldType actual = m_result.columnType(def.column);
-        if (!fieldTypeReadableAs(actual, def.type))
+        // A whole DECIMAL of up to 18 digits comes as a 64-bit integer; read as
+        // a number it gives the double it always gave.
+        const bool decimalAsNumber = def.type == FieldType::Float
+            && actual == FieldType::LargeInt && m_result.isDecimalColumn(def.column);
+        if (!decimalAsNumber && !fieldTypeReadableAs(actual, def.type))
             throw DbError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
                               .arg(def.name, fieldTypeName(def.type), fieldTypeName(actual)));
     }
