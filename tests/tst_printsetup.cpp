@@ -6,6 +6,7 @@
 #include "report/PrintSetupDialog.h"
 #include "report/ReportDialogs.h"
 #include "report/ReportPreview.h"
+#include "report/ReportOwner.h"
 #include "report/TRDprint.h"
 #include "TestMain.h"
 
@@ -74,7 +75,7 @@ private:
 // as the system's default printer.
 std::unique_ptr<TRDprint> makeEngine(const TestPrintQueue &queue)
 {
-    auto engine = std::make_unique<TRDprint>();
+    auto engine = std::make_unique<TRDprint>(std::make_shared<ReportOwner>());
     engine->setPresenter(std::make_unique<ReportDialogs>(nullptr));
     const QString name = queue.name();
     engine->printSetup.setDefaultPrinterSource([name] { return name; });
@@ -289,7 +290,7 @@ void tst_PrintSetup::visualizarClearedPrintsAtOnce()
     QCOMPARE(previewsShown, 2);
     const QString stopped = "A impressora \"" + queue.name() + "\" está parada. Nada foi impresso.";
     QCOMPARE(boxes.texts(), QStringList({ stopped, stopped }));
-    QVERIFY(!TRDprint::reportOpen());
+    QVERIFY(!engine->reportOpen());
 }
 
 SOBRELA_TEST_MAIN(tst_PrintSetup)

@@ -5,6 +5,7 @@
 #include "report/PdfExport.h"
 #include "report/ReportFile.h"
 #include "report/ReportFileOutput.h"
+#include "report/ReportOwner.h"
 #include "report/ReportPages.h"
 #include "report/TextPlacement.h"
 #include "report/TRDprint.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void gridLimits_data();
     void gridLimits();
     void errorsAndTheOneOpenReport();
+    void oneOpenReportPerOwner();
     void newPageEvent();
     void pageLimit();
     void pageLimitWritesNoFile();
@@ -53,10 +55,12 @@ const TTipoFonte BoldComp17 { Fonte::negrito, Fonte::comp17 };
 const TTipoFonte Comp20 { Fonte::comp20 };
 const TTipoFonte BoldComp12 { Fonte::negrito, Fonte::comp12 };
 
-// An engine whose dialogs are recorded.
+// An engine whose dialogs are recorded; engines given one owner share the
+// open report.
 struct Engine
 {
-    Engine()
+    explicit Engine(std::shared_ptr<ReportOwner> owner = std::make_shared<ReportOwner>())
+        : engine(std::move(owner))
     {
         auto owned = std::make_unique<ReportRecorder>();
         shown = owned.get();
@@ -241,25 +245,53 @@ void tst_ReportEngine::errorsAndTheOneOpenReport()
     QCOMPARE(e.engine.Novapagina(), 2);
     QCOMPARE(e.engine.Abrir(), false);
     // Another component meets the same open report.
-    Engine other;
+    Engine other(e.engine.owner());
     QCOMPARE(other.engine.Abrir(), false);
     QCOMPARE(e.shown->errors, QStringList { "Erro #01 - (ABRIR) Relatório já foi aberto..." });
     QCOMPARE(other.shown->errors, QStringList { "Erro #01 - (ABRIR) Relatório já foi aberto..." });
-    QCOMPARE(TRDprint::currentPage(), 2); // nothing changed
-    QCOMPARE(TRDprint::openReport()->entryCount(), 1);
+    QCOMPARE(other.engine.currentPage(), 2); // nothing changed
+    QCOMPARE(other.engine.openReport()->entryCount(), 1);
 
     other.engine.ImpF(6, 1, QStringLiteral("depois"), Comp17);
     QVERIFY(e.engine.Fechar());
-    QVERIFY(!TRDprint::reportOpen());
+    QVERIFY(!other.engine.reportOpen());
     QCOMPARE(entryLines(*e.shown->reports.at(0)),
         QStringList({ "1\t10\t1\tcomp17\tL\tantes", "2\t6\t1\tcomp17\tL\tdepois" }));
 
     // The component that opened a report takes it along when it goes.
     {
-        Engine gone;
+        Engine gone(e.engine.owner());
         QVERIFY(gone.engine.Abrir());
+        QVERIFY(e.engine.reportOpen());
     }
-    QVERIFY(!TRDprint::reportOpen());
+    QVERIFY(!e.engine.reportOpen());
+}
+
+// Each owner holds a report of its own; within one owner the second Abrir
+// is still refused.
+void tst_ReportEngine::oneOpenReportPerOwner()
+{
+    Engine first;
+    Engine second;
+    QVERIFY(first.engine.Abrir());
+    QVERIFY(second.engine.Abrir());
+    QCOMPARE(second.engine.Novapagina(), 2);
+    QCOMPARE(first.engine.currentPage(), 1);
+
+    Engine sameOwner(first.engine.owner());
+    QCOMPARE(sameOwner.engine.Abrir(), false);
+    QCOMPARE(sameOwner.shown->errors, QStringList { TRDprint::ErroJaAberto });
+    first.engine.ImpF(6, 1, QStringLiteral("primeiro"), Comp17);
+    second.engine.ImpF(6, 1, QStringLiteral("segundo"), Comp17);
+
+    QVERIFY(first.engine.Fechar());
+    QVERIFY(!sameOwner.engine.reportOpen());
+    QVERIFY(second.engine.reportOpen());
+    QVERIFY(second.engine.Fechar());
+    QCOMPARE(entryLines(*first.shown->reports.at(0)), QStringList { "1\t6\t1\tcomp17\tL\tprimeiro" });
+    QCOMPARE(entryLines(*second.shown->reports.at(0)), QStringList { "2\t6\t1\tcomp17\tL\tsegundo" });
+    QCOMPARE(first.shown->errors, QStringList());
+    QCOMPARE(second.shown->errors, QStringList());
 }
 
 void tst_ReportEngine::newPageEvent()
@@ -268,7 +300,7 @@ void tst_ReportEngine::newPageEvent()
     QList<int> fired;
     e.engine.OnNewPage = [&](TRDprint &sender, int Pagina) {
         QCOMPARE(&sender, &e.engine);
-        QCOMPARE(TRDprint::currentPage(), Pagina);
+        QCOMPARE(sender.currentPage(), Pagina);
         fired << Pagina;
         sender.ImpF(1, 1, QStringLiteral("cabeçalho %1").arg(Pagina), Comp17);
     };
@@ -304,7 +336,7 @@ void tst_ReportEngine::pageLimit()
 void tst_ReportEngine::pageLimitWritesNoFile()
 {
     QTemporaryDir dir;
-    TRDprint engine;
+    TRDprint engine(std::make_shared<ReportOwner>());
     auto owned = std::make_unique<ReportFileOutput>();
     ReportFileOutput &output = *owned;
     output.entriesFile = dir.filePath(QStringLiteral("lista.txt"));

@@ -12,6 +12,7 @@
 #include "report/MarginReport.h"
 #include "report/ReportPrinter.h"
 #include "report/TextPrint.h"
+#include "report/ReportOwner.h"
 #include "report/TRDprint.h"
 #include "TestMain.h"
 
@@ -290,7 +291,7 @@ void tst_ReportPrinting::cancelStopsAfterThePageInHand()
 // off, Fechar prints instead of showing.
 void tst_ReportPrinting::setupStaysForTheRun()
 {
-    TRDprint engine;
+    TRDprint engine(std::make_shared<ReportOwner>());
     auto recorder = std::make_unique<ReportRecorder>();
     ReportRecorder *closed = recorder.get();
     engine.setPresenter(std::move(recorder));
@@ -386,7 +387,7 @@ void tst_ReportPrinting::commandLine()
     const QDate first(2026, 3, 10), last(2026, 3, 15);
     DB_TRY(totals = ItemSearch::run(
                items, [] { return 1; }, first, last, ItemSearch::AllOrders));
-    TRDprint engine;
+    TRDprint engine(std::make_shared<ReportOwner>());
     auto recorder = std::make_unique<ReportRecorder>();
     ReportRecorder *closed = recorder.get();
     engine.setPresenter(std::move(recorder));

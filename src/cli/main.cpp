@@ -14,6 +14,7 @@
 #include "report/ReportFileOutput.h"
 #include "report/ReportPages.h"
 #include "report/ReportPrinter.h"
+#include "report/ReportOwner.h"
 #include "report/TRDprint.h"
 
 #include <QCoreApplication>
@@ -230,7 +231,7 @@ private:
 void printReport(const Options &options)
 {
     Search search(options);
-    TRDprint engine;
+    TRDprint engine(std::make_shared<ReportOwner>());
     auto output = std::make_unique<ReportOutput>(options);
     const ReportOutput &written = *output;
     engine.setPresenter(std::move(output));

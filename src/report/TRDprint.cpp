@@ -1,25 +1,12 @@
 #include "TRDprint.h"
 
+#include "ReportOwner.h"
 #include "ReportPages.h"
 #include "ReportPresenter.h"
 
 #include <QDebug>
 
 namespace {
-
-// The one open report of the program.
-struct OpenReport
-{
-    std::shared_ptr<ReportPages> pages;
-    int page = 1; // above ReportPages::MaxPage once the limit was passed
-    const TRDprint *opener = nullptr;
-};
-
-std::unique_ptr<OpenReport> &openReportSlot()
-{
-    static std::unique_ptr<OpenReport> report;
-    return report;
-}
 
 QString notOpen(const char *number, const char *operation)
 {
@@ -32,15 +19,24 @@ QString notOpen(const char *number, const char *operation)
 const QString TRDprint::ErroJaAberto
     = QStringLiteral("Erro #01 - (ABRIR) Relatório já foi aberto...");
 
-TRDprint::TRDprint(QObject *parent)
+TRDprint::TRDprint(std::shared_ptr<ReportOwner> owner, QObject *parent)
     : QObject(parent)
-{ }
+    , m_owner(std::move(owner))
+{
+    Q_ASSERT(m_owner);
+}
 
 TRDprint::~TRDprint()
 {
-    std::unique_ptr<OpenReport> &open = openReportSlot();
-    if (open && open->opener == this)
-        open.reset();
+    if (m_owner->m_pages && m_owner->m_opener == this)
+        closeReport();
+}
+
+void TRDprint::closeReport()
+{
+    m_owner->m_pages.reset();
+    m_owner->m_page = 1;
+    m_owner->m_opener = nullptr;
 }
 
 void TRDprint::setPresenter(std::unique_ptr<ReportPresenter> presenter)
@@ -64,45 +60,44 @@ void TRDprint::firePage(int page)
 
 bool TRDprint::Abrir()
 {
-    std::unique_ptr<OpenReport> &open = openReportSlot();
-    if (open) {
+    if (m_owner->reportOpen()) {
         showError(ErroJaAberto);
         return false;
     }
     printSetup.beginReport(settings);
-    open = std::make_unique<OpenReport>();
-    open->pages = std::make_shared<ReportPages>(settings);
-    open->opener = this;
+    m_owner->m_pages = std::make_shared<ReportPages>(settings);
+    m_owner->m_page = 1;
+    m_owner->m_opener = this;
     firePage(1);
     return true;
 }
 
 int TRDprint::Novapagina()
 {
-    OpenReport *open = openReportSlot().get();
-    if (!open) {
+    ReportOwner &open = *m_owner;
+    if (!open.reportOpen()) {
         showError(notOpen("02", "NOVAPAGINA"));
         return -1;
     }
-    if (open->page >= ReportPages::MaxPage) {
-        if (open->page == ReportPages::MaxPage) {
-            open->page = ReportPages::MaxPage + 1;
+    if (open.m_page >= ReportPages::MaxPage) {
+        if (open.m_page == ReportPages::MaxPage) {
+            open.m_page = ReportPages::MaxPage + 1;
             showError(QStringLiteral("Erro #05 - (NOVAPAGINA) O relatório chegou ao limite de %1 "
                                      "páginas...")
                           .arg(ReportPages::MaxPage));
         }
         return -1;
     }
-    ++open->page;
-    firePage(open->page);
-    return open->page;
+    ++open.m_page;
+    firePage(open.m_page);
+    return open.m_page;
 }
 
 void TRDprint::place(const char *operation, TextPlacement::Alignment alignment, int line,
     int column, const QString &text, TTipoFonte style, TColor color)
 {
-    OpenReport *open = openReportSlot().get();
-    if (!open) {
+    const ReportOwner &open = *m_owner;
+    if (!open.reportOpen()) {
         showError(notOpen("03", operation));
         return;
     }
@@ -111,11 +106,11 @@ void TRDprint::place(const char *operation, TextPlacement::Alignment alignment, 
     const int start
         = TextPlacement::startColumn(alignment, column, static_cast<int>(text.size()), style);
     const int columns
-        = std::min(open->pages->settings().TamanhoQteColunas, int(ReportPages::MaxColumn));
+        = std::min(open.m_pages->settings().TamanhoQteColunas, int(ReportPages::MaxColumn));
     if (line < 1 || line > ReportPages::MaxLine || start < 1 || start > columns
-        || open->page > ReportPages::MaxPage)
+        || open.m_page > ReportPages::MaxPage)
         return;
-    open->pages->add(open->page, line, start, style, alignment, color, text);
+    open.m_pages->add(open.m_page, line, start, style, alignment, color, text);
 }
 
 void TRDprint::ImpF(int Linha, int Coluna, const QString &texto, TTipoFonte Fonte, TColor Cor)
@@ -140,8 +135,7 @@ void TRDprint::ImpC(int Linha, int Coluna, const QString &texto, TTipoFonte Font
 
 bool TRDprint::Fechar()
 {
-    std::unique_ptr<OpenReport> &open = openReportSlot();
-    if (!open) {
+    if (!m_owner->reportOpen()) {
         showError(notOpen("04", "FECHAR"));
         return false;
     }
@@ -149,10 +143,10 @@ bool TRDprint::Fechar()
     // showing it fails.
     struct Discard
     {
-        std::unique_ptr<OpenReport> &slot;
-        ~Discard() { slot.reset(); }
-    } discard { open };
-    std::shared_ptr<ReportPages> pages = open->pages;
+        TRDprint &engine;
+        ~Discard() { engine.closeReport(); }
+    } discard { *this };
+    std::shared_ptr<ReportPages> pages = m_owner->m_pages;
     pages->finish();
     if (m_presenter) {
         if (printSetup.preview)
@@ -163,19 +157,17 @@ bool TRDprint::Fechar()
     return true;
 }
 
-bool TRDprint::reportOpen()
+bool TRDprint::reportOpen() const
 {
-    return openReportSlot() != nullptr;
+    return m_owner->reportOpen();
 }
 
-int TRDprint::currentPage()
+int TRDprint::currentPage() const
 {
-    const OpenReport *open = openReportSlot().get();
-    return open ? std::min(open->page, int(ReportPages::MaxPage)) : 0;
+    return m_owner->currentPage();
 }
 
-const ReportPages *TRDprint::openReport()
+const ReportPages *TRDprint::openReport() const
 {
-    const OpenReport *open = openReportSlot().get();
-    return open ? open->pages.get() : nullptr;
+    return m_owner->openReport();
 }

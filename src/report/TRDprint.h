@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class ReportOwner;
 class ReportPages;
 class ReportPresenter;
 
@@ -22,7 +23,8 @@ class ReportPresenter;
 // when the preview option is off) and then discards it.
 //
 // Only one report can be open in the whole program: the open report belongs
-// to the engine, not to one component, and every component places into it.
+// to the ReportOwner the program hands to every component, not to one
+// component, and every component places into it.
 // Errors are not thrown: they are shown through the presenter in a modal
 // dialog, and the operation changes nothing. What an OnNewPage handler or the
 // presenter throws passes through to the caller; the report then stays open
@@ -35,7 +37,7 @@ public:
 
     static const QString ErroJaAberto; // "Erro #01 - (ABRIR) Relatório já foi aberto..."
 
-    explicit TRDprint(QObject *parent = nullptr);
+    explicit TRDprint(std::shared_ptr<ReportOwner> owner, QObject *parent = nullptr);
     // Discards the open report if this component opened it.
     ~TRDprint() override;
 
@@ -47,6 +49,9 @@ public:
     // Fired by Abrir for page 1 and by Novapagina for the page it begins,
     // after the page has become current and before anything is placed on it.
     NewPageEvent OnNewPage;
+
+    // Holds the open report; shared with the program's other engines.
+    const std::shared_ptr<ReportOwner> &owner() const { return m_owner; }
 
     // Owns the presenter; without one, errors go to the debug output and a
     // closed report is dropped.
@@ -74,12 +79,12 @@ public:
     // true. False with an error when no report is open.
     bool Fechar();
 
-    // Whether a report is open anywhere in the program.
-    static bool reportOpen();
+    // Whether a report is open in this engine's owner, by any engine.
+    bool reportOpen() const;
     // The current page of the open report; 0 when none is open.
-    static int currentPage();
+    int currentPage() const;
     // The open report, for inspection; null when none is open.
-    static const ReportPages *openReport();
+    const ReportPages *openReport() const;
 
 Q_SIGNALS:
     // Raised by the preview's e-mail button; this program does not handle it.
@@ -90,6 +95,8 @@ private:
         const QString &text, TTipoFonte style, TColor color);
     void showError(const QString &message);
     void firePage(int page);
+    void closeReport();
 
+    std::shared_ptr<ReportOwner> m_owner;
     std::unique_ptr<ReportPresenter> m_presenter;
 };
