@@ -7,7 +7,6 @@
 #include "common/Error.h"
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
-#include "report/EscpWriter.h"
 #include "report/GraphicPrint.h"
 #include "report/MarginReport.h"
 #include "report/ReportPrinter.h"
@@ -194,8 +193,7 @@ void tst_ReportPrinting::pagesThroughThePrintPath()
     const QByteArray job = queue.waitForJob();
 
     if (setup.family == PrinterFamily::Epson) {
-        const EscpWriter writer(EscpSequences::epson(88, 8), CodePage850::Accents::Keep);
-        QCOMPARE(job, writer.job(*pages, printed, PageTokens(5, QString())));
+        QCOMPARE(job, TextPrint::job(*pages, settings, PrinterFamily::Epson, printed));
         QCOMPARE(marks(QString::fromLatin1(job)), printed);
         QCOMPARE(job.count('\x0c'), printed.size());
     } else {
@@ -401,9 +399,8 @@ void tst_ReportPrinting::commandLine()
             DisplayFormat::amount(totals.sobrela) }));
     QCOMPARE(closed->reports.size(), size_t(1));
     const ReportPages &pages = *closed->reports.front();
-    const QByteArray expected
-        = EscpWriter(EscpSequences::epson(88, 8), CodePage850::Accents::Keep)
-              .job(pages, allPages(pages.lastPage()), PageTokens(pages.lastPage(), QString()));
+    const QByteArray expected = TextPrint::job(
+        pages, ReportSettings(), PrinterFamily::Epson, allPages(pages.lastPage()));
 
     const QString cli = db.settingsDir() + QStringLiteral("/sobrela-cli");
     QVERIFY(QFile::copy(QStringLiteral(SOBRELA_CLI), cli));
