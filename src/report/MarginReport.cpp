@@ -57,7 +57,7 @@ void MarginReport::print(const QString &traco, const Totals &totals)
 void MarginReport::advance()
 {
     ++linha;
-    if (linha > 88) {
+    if (linha > m_engine.settings.TamanhoQteLinhas) {
         m_engine.Novapagina();
         linha = 6;
     }
