@@ -37,8 +37,11 @@ MarginReport::MarginReport(TRDprint &engine, SqlQuery &items)
 void MarginReport::print(const QString &traco, const Totals &totals)
 {
     linha = 6;
+    // A refused Abrir means an earlier operation left its report open; the
+    // lines then go into that report. The refusal is told twice, as the user
+    // has always seen it when the program retried the open.
     if (!m_engine.Abrir())
-        m_engine.Abrir();
+        m_engine.showError(TRDprint::ErroJaAberto);
     while (!m_items.eof()) {
         placeDetail();
         advance();

@@ -30,8 +30,8 @@ public:
     // The item result set must have the fields of the item row.
     MarginReport(TRDprint &engine, SqlQuery &items);
 
-    // Sets linha to 6, opens the report (a second Abrir when the first is
-    // refused, going on in either case), places the detail line of every row
+    // Sets linha to 6, opens the report (when Abrir is refused, its error is
+    // shown once more and the operation goes on), places the detail line of every row
     // from the current one until the result set is past its last row, then
     // the rule line `traco` and the two totals, and closes the report
     // (Fechar, which returns when the preview is closed). An error on the way

@@ -57,6 +57,8 @@ public:
     // closed report is dropped.
     void setPresenter(std::unique_ptr<ReportPresenter> presenter);
     ReportPresenter *presenter() const { return m_presenter.get(); }
+    // Shows an error the way the engine shows its own.
+    void showError(const QString &message);
 
     // Starts a new, empty report on page 1, fires OnNewPage(1) and returns
     // true. With a report already open: shows ErroJaAberto and returns false.
@@ -93,7 +95,6 @@ Q_SIGNALS:
 private:
     void place(const char *operation, TextPlacement::Alignment alignment, int line, int column,
         const QString &text, TTipoFonte style, TColor color);
-    void showError(const QString &message);
     void firePage(int page);
     void closeReport();
 
