@@ -6,7 +6,7 @@
 #include "common/Error.h"
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
-#include "report/MarginReport.h"
+#include "marginreport/MarginReport.h"
 #include "report/ReportOwner.h"
 #include "report/TRDprint.h"
 #include "TestMain.h"

@@ -8,7 +8,7 @@
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
 #include "report/GraphicPrint.h"
-#include "report/MarginReport.h"
+#include "marginreport/MarginReport.h"
 #include "report/ReportPrinter.h"
 #include "report/TextPrint.h"
 #include "report/ReportOwner.h"

@@ -15,7 +15,7 @@
 #include "prices/TableZeroing.h"
 #include "prices/uEdicao.h"
 #include "ProgressGauge.h"
-#include "report/MarginReport.h"
+#include "marginreport/MarginReport.h"
 #include "report/ReportDialogs.h"
 #include "report/ReportOwner.h"
 #include "report/TRDprint.h"

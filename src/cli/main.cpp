@@ -9,7 +9,7 @@
 #include "data/DbConnection.h"
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
-#include "report/MarginReport.h"
+#include "marginreport/MarginReport.h"
 #include "report/PrinterMapping.h"
 #include "report/ReportFileOutput.h"
 #include "report/ReportPages.h"

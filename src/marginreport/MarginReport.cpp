@@ -2,8 +2,8 @@
 
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
-#include "PageTokens.h"
-#include "TRDprint.h"
+#include "report/PageTokens.h"
+#include "report/TRDprint.h"
 
 namespace {
 
