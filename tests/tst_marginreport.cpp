@@ -371,7 +371,7 @@ void tst_MarginReport::secondAbrirAfterAFailedReport()
     beforeHeader = nullptr;
     search();
     print();
-    QCOMPARE(shown->errors, QStringList({ TRDprint::ErroJaAberto, TRDprint::ErroJaAberto }));
+    QCOMPARE(shown->errors, QStringList({ TRDprint::erroJaAberto(), TRDprint::erroJaAberto() }));
     QVERIFY(!engine->reportOpen());
     QStringList lines = printed();
     QCOMPARE(shown->reports.at(0)->lastPage(), 3);

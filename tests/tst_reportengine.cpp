@@ -5,6 +5,7 @@
 #include "report/PdfExport.h"
 #include "report/ReportFile.h"
 #include "report/ReportFileOutput.h"
+#include "report/ReportError.h"
 #include "report/ReportOwner.h"
 #include "report/ReportPages.h"
 #include "report/TextPlacement.h"
@@ -70,6 +71,17 @@ struct Engine
     ReportRecorder *shown;
 };
 
+// The message of the ReportError the operation throws; empty when none.
+QString raised(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const ReportError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
 } // namespace
 
 void tst_ReportEngine::initTestCase()
@@ -120,7 +132,7 @@ void tst_ReportEngine::startColumns()
     QFETCH(QString, starts);
 
     Engine e;
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     for (int n = 2; n <= 32; ++n) {
         const QString text(n, QLatin1Char('x'));
         if (centred)
@@ -128,7 +140,7 @@ void tst_ReportEngine::startColumns()
         else
             e.engine.ImpD(n, column, text, TTipoFonte::fromBits(style));
     }
-    QVERIFY(e.engine.Fechar());
+    e.engine.Fechar();
     const ReportPages &pages = *e.shown->reports.at(0);
     QStringList got;
     for (qsizetype i = 0; i < pages.entryCount(); ++i)
@@ -210,12 +222,12 @@ void tst_ReportEngine::gridLimits()
     QFETCH(QString, stored);
 
     Engine e;
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     if (right)
         e.engine.ImpD(line, column, text, TTipoFonte());
     else
         e.engine.Imp(line, column, text);
-    QVERIFY(e.engine.Fechar());
+    e.engine.Fechar();
     QCOMPARE(e.shown->errors, QStringList());
     const ReportPages &pages = *e.shown->reports.at(0);
     QCOMPARE(pages.entryCount(), stored.isEmpty() ? 0 : 1);
@@ -228,32 +240,34 @@ void tst_ReportEngine::gridLimits()
 void tst_ReportEngine::errorsAndTheOneOpenReport()
 {
     Engine e;
-    QCOMPARE(e.engine.Novapagina(), -1);
-    e.engine.ImpF(1, 1, QStringLiteral("x"), Comp17);
-    e.engine.ImpD(1, 9, QStringLiteral("x"), Comp17);
-    QCOMPARE(e.engine.Fechar(), false);
-    QCOMPARE(e.shown->errors,
+    const QStringList errors = { raised([&] { e.engine.Novapagina(); }),
+        raised([&] { e.engine.ImpF(1, 1, QStringLiteral("x"), Comp17); }),
+        raised([&] { e.engine.ImpD(1, 9, QStringLiteral("x"), Comp17); }),
+        raised([&] { e.engine.Fechar(); }) };
+    QCOMPARE(errors,
         QStringList({ "Erro #02 - (NOVAPAGINA) Relatório não foi aberto...",
             "Erro #03 - (IMPF) Relatório não foi aberto...",
             "Erro #03 - (IMPD) Relatório não foi aberto...",
             "Erro #04 - (FECHAR) Relatório não foi aberto..." }));
     QVERIFY(e.shown->reports.empty());
 
-    e.shown->errors.clear();
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     e.engine.ImpF(10, 1, QStringLiteral("antes"), Comp17);
     QCOMPARE(e.engine.Novapagina(), 2);
-    QCOMPARE(e.engine.Abrir(), false);
+    QCOMPARE(raised([&] { e.engine.Abrir(); }),
+        QStringLiteral("Erro #01 - (ABRIR) Relatório já foi aberto..."));
     // Another component meets the same open report.
     Engine other(e.engine.owner());
-    QCOMPARE(other.engine.Abrir(), false);
-    QCOMPARE(e.shown->errors, QStringList { "Erro #01 - (ABRIR) Relatório já foi aberto..." });
-    QCOMPARE(other.shown->errors, QStringList { "Erro #01 - (ABRIR) Relatório já foi aberto..." });
+    QCOMPARE(raised([&] { other.engine.Abrir(); }),
+        QStringLiteral("Erro #01 - (ABRIR) Relatório já foi aberto..."));
+    // Thrown, not also shown by the engine itself.
+    QCOMPARE(e.shown->errors, QStringList());
+    QCOMPARE(other.shown->errors, QStringList());
     QCOMPARE(other.engine.currentPage(), 2); // nothing changed
     QCOMPARE(other.engine.openReport()->entryCount(), 1);
 
     other.engine.ImpF(6, 1, QStringLiteral("depois"), Comp17);
-    QVERIFY(e.engine.Fechar());
+    e.engine.Fechar();
     QVERIFY(!other.engine.reportOpen());
     QCOMPARE(entryLines(*e.shown->reports.at(0)),
         QStringList({ "1\t10\t1\tcomp17\tL\tantes", "2\t6\t1\tcomp17\tL\tdepois" }));
@@ -261,7 +275,7 @@ void tst_ReportEngine::errorsAndTheOneOpenReport()
     // The component that opened a report takes it along when it goes.
     {
         Engine gone(e.engine.owner());
-        QVERIFY(gone.engine.Abrir());
+        gone.engine.Abrir();
         QVERIFY(e.engine.reportOpen());
     }
     QVERIFY(!e.engine.reportOpen());
@@ -273,25 +287,23 @@ void tst_ReportEngine::oneOpenReportPerOwner()
 {
     Engine first;
     Engine second;
-    QVERIFY(first.engine.Abrir());
-    QVERIFY(second.engine.Abrir());
+    first.engine.Abrir();
+    second.engine.Abrir();
     QCOMPARE(second.engine.Novapagina(), 2);
     QCOMPARE(first.engine.currentPage(), 1);
 
     Engine sameOwner(first.engine.owner());
-    QCOMPARE(sameOwner.engine.Abrir(), false);
-    QCOMPARE(sameOwner.shown->errors, QStringList { TRDprint::ErroJaAberto });
+    QCOMPARE(raised([&] { sameOwner.engine.Abrir(); }), TRDprint::erroJaAberto());
+    QCOMPARE(sameOwner.engine.currentPage(), 1);
     first.engine.ImpF(6, 1, QStringLiteral("primeiro"), Comp17);
     second.engine.ImpF(6, 1, QStringLiteral("segundo"), Comp17);
 
-    QVERIFY(first.engine.Fechar());
+    first.engine.Fechar();
     QVERIFY(!sameOwner.engine.reportOpen());
     QVERIFY(second.engine.reportOpen());
-    QVERIFY(second.engine.Fechar());
+    second.engine.Fechar();
     QCOMPARE(entryLines(*first.shown->reports.at(0)), QStringList { "1\t6\t1\tcomp17\tL\tprimeiro" });
     QCOMPARE(entryLines(*second.shown->reports.at(0)), QStringList { "2\t6\t1\tcomp17\tL\tsegundo" });
-    QCOMPARE(first.shown->errors, QStringList());
-    QCOMPARE(second.shown->errors, QStringList());
 }
 
 void tst_ReportEngine::newPageEvent()
@@ -304,11 +316,11 @@ void tst_ReportEngine::newPageEvent()
         fired << Pagina;
         sender.ImpF(1, 1, QStringLiteral("cabeçalho %1").arg(Pagina), Comp17);
     };
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     e.engine.ImpF(6, 1, QStringLiteral("corpo"), Comp17);
     QCOMPARE(e.engine.Novapagina(), 2);
     QCOMPARE(e.engine.Novapagina(), 3);
-    QVERIFY(e.engine.Fechar());
+    e.engine.Fechar();
     QCOMPARE(fired, QList<int>({ 1, 2, 3 }));
     const ReportPages &pages = *e.shown->reports.at(0);
     QCOMPARE(pages.lastPage(), 3);
@@ -318,16 +330,16 @@ void tst_ReportEngine::newPageEvent()
 void tst_ReportEngine::pageLimit()
 {
     Engine e;
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     for (int page = 2; page <= ReportPages::MaxPage; ++page)
         QCOMPARE(e.engine.Novapagina(), page);
     e.engine.ImpF(1, 1, QStringLiteral("última"), Comp17);
-    QCOMPARE(e.engine.Novapagina(), -1);
+    // Told once; the report then stays at its last page.
+    QCOMPARE(raised([&] { e.engine.Novapagina(); }),
+        QStringLiteral("Erro #05 - (NOVAPAGINA) O relatório chegou ao limite de 9999 páginas..."));
     QCOMPARE(e.engine.Novapagina(), -1);
     e.engine.ImpF(1, 1, QStringLiteral("além"), Comp17);
-    QVERIFY(e.engine.Fechar());
-    QCOMPARE(e.shown->errors,
-        QStringList { "Erro #05 - (NOVAPAGINA) O relatório chegou ao limite de 9999 páginas..." });
+    e.engine.Fechar();
     QCOMPARE(entryLines(*e.shown->reports.at(0)), QStringList { "9999\t1\t1\tcomp17\tL\túltima" });
 }
 
@@ -342,13 +354,16 @@ void tst_ReportEngine::pageLimitWritesNoFile()
     output.entriesFile = dir.filePath(QStringLiteral("lista.txt"));
     output.escpFile = dir.filePath(QStringLiteral("relatorio.prn"));
     engine.setPresenter(std::move(owned));
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     for (int page = 2; page <= ReportPages::MaxPage; ++page)
         engine.Novapagina();
     engine.ImpF(1, 1, QStringLiteral("última"), Comp17);
-    QCOMPARE(engine.Novapagina(), -1);
+    // The print operation tells the error to the output and goes on.
+    const QString limit = raised([&] { engine.Novapagina(); });
+    QVERIFY(!limit.isEmpty());
+    output.showError(limit);
     engine.ImpF(1, 1, QStringLiteral("VENDA"), Comp17);
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
     QVERIFY(output.failed());
     QVERIFY(!QFile::exists(output.entriesFile));
     QVERIFY(!QFile::exists(output.escpFile));
@@ -402,10 +417,10 @@ void tst_ReportEngine::pageCountTokenKeepsItsColumn()
     e.engine.OnNewPage = [](TRDprint &sender, int Pagina) {
         sender.ImpD(3, 96, QStringLiteral("PÁGINA: %1 de &page&").arg(Pagina), Comp20);
     };
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     for (int p = 2; p <= pages; ++p)
         e.engine.Novapagina();
-    QVERIFY(e.engine.Fechar());
+    e.engine.Fechar();
     QCOMPARE(entryLines(*e.shown->reports.at(0)).at(page - 1), line);
 }
 

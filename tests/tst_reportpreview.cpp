@@ -189,7 +189,7 @@ void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
     window.dt1->setDate(QDate(2026, 3, 10));
     window.dt2->setDate(QDate(2026, 3, 15));
     // An earlier print operation that ended between Abrir and Fechar.
-    QVERIFY(window.RDprint1->Abrir());
+    window.RDprint1->Abrir();
     window.RDprint1->Novapagina();
 
     int lastPage = 0;
@@ -417,7 +417,7 @@ void tst_ReportPreview::emailRaisesTheEnginesSignal()
     TRDprint engine(std::make_shared<ReportOwner>());
     engine.setPresenter(std::make_unique<ReportDialogs>(nullptr));
     QSignalSpy mail(&engine, &TRDprint::OnSendMail);
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     engine.ImpF(1, 1, QStringLiteral("x"), TTipoFonte());
     ModalCatcher previews([&](QWidget *w) {
         auto *preview = qobject_cast<ReportPreview *>(w);
@@ -435,7 +435,7 @@ void tst_ReportPreview::emailRaisesTheEnginesSignal()
             setup->reject();
         return setup != nullptr;
     });
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
     QCOMPARE(mail.count(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "marginreport/MarginReport.h"
 #include "report/ReportPrinter.h"
 #include "report/TextPrint.h"
+#include "report/ReportError.h"
 #include "report/ReportOwner.h"
 #include "report/TRDprint.h"
 #include "TestMain.h"
@@ -302,17 +303,17 @@ void tst_ReportPrinting::setupStaysForTheRun()
     });
 
     // No default printer on the system yet: the settings' family.
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     QCOMPARE(setup.printer, QString());
     QCOMPARE(setup.family, PrinterFamily::Epson);
     QVERIFY(setup.preview);
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
 
     systemDefault = QStringLiteral("HP LaserJet 1020 (balcão)");
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     QCOMPARE(setup.printer, systemDefault);
     QCOMPARE(setup.family, PrinterFamily::Graphic);
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
     QCOMPARE(closed->reports.size(), size_t(2));
 
     // What the print setup dialog sets.
@@ -328,7 +329,7 @@ void tst_ReportPrinting::setupStaysForTheRun()
     setup.pages.reverse = true;
 
     systemDefault = QStringLiteral("Generic / Text Only");
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     QCOMPARE(asked, 2);
     QCOMPARE(setup.printer, QStringLiteral("EPSON LX-300"));
     QCOMPARE(setup.family, PrinterFamily::Custom);
@@ -338,16 +339,16 @@ void tst_ReportPrinting::setupStaysForTheRun()
     QCOMPARE(setup.pages.copies, 1);
     QCOMPARE(setup.printOrder(3), QList<int>({ 3, 2, 1 })); // the order stays reversed
     engine.ImpF(1, 1, QStringLiteral("x"), TTipoFonte());
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
     QCOMPARE(closed->reports.size(), size_t(2));
     QCOMPARE(closed->printedAtOnce.size(), size_t(1));
 
     // A refused Abrir changes nothing.
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     setup.pages.copies = 4;
-    QVERIFY(!engine.Abrir());
+    QVERIFY_THROWS_EXCEPTION(ReportError, engine.Abrir());
     QCOMPARE(setup.pages.copies, 4);
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
 
     // Nothing to print says why.
     setup.pages.range = PageSelection::Range::Current;

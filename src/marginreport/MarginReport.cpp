@@ -3,7 +3,11 @@
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
 #include "report/PageTokens.h"
+#include "report/ReportError.h"
+#include "report/ReportPresenter.h"
 #include "report/TRDprint.h"
+
+#include <QDebug>
 
 namespace {
 
@@ -37,11 +41,15 @@ MarginReport::MarginReport(TRDprint &engine, SqlQuery &items)
 void MarginReport::print(const QString &traco, const Totals &totals)
 {
     linha = 6;
-    // A refused Abrir means an earlier operation left its report open; the
-    // lines then go into that report. The refusal is told twice, as the user
-    // has always seen it when the program retried the open.
-    if (!m_engine.Abrir())
-        m_engine.showError(TRDprint::ErroJaAberto);
+    try {
+        m_engine.Abrir();
+    } catch (const ReportError &refused) {
+        // An earlier operation left its report open; the lines go into that
+        // report. The refusal is told twice, as the user has always seen it
+        // when the program retried the open.
+        tell(refused);
+        tell(refused);
+    }
     while (!m_items.eof()) {
         placeDetail();
         advance();
@@ -61,9 +69,21 @@ void MarginReport::advance()
 {
     ++linha;
     if (linha > m_engine.settings.TamanhoQteLinhas) {
-        m_engine.Novapagina();
+        try {
+            m_engine.Novapagina();
+        } catch (const ReportError &limit) {
+            tell(limit); // the report stops at its last page; later lines are dropped
+        }
         linha = 6;
     }
+}
+
+void MarginReport::tell(const ReportError &error)
+{
+    if (ReportPresenter *presenter = m_engine.presenter())
+        presenter->showError(error.message());
+    else
+        qWarning().noquote() << error.message();
 }
 
 void MarginReport::placeDetail()

@@ -1,23 +1,24 @@
 #include "TRDprint.h"
 
+#include "ReportError.h"
 #include "ReportOwner.h"
 #include "ReportPages.h"
 #include "ReportPresenter.h"
 
-#include <QDebug>
-
 namespace {
 
-QString notOpen(const char *number, const char *operation)
+ReportError notOpen(const char *number, const char *operation)
 {
-    return QStringLiteral("Erro #%1 - (%2) Relatório não foi aberto...")
-        .arg(QLatin1String(number), QLatin1String(operation));
+    return ReportError(TRDprint::tr("Erro #%1 - (%2) Relatório não foi aberto...")
+                           .arg(QLatin1String(number), QLatin1String(operation)));
 }
 
 } // namespace
 
-const QString TRDprint::ErroJaAberto
-    = QStringLiteral("Erro #01 - (ABRIR) Relatório já foi aberto...");
+QString TRDprint::erroJaAberto()
+{
+    return tr("Erro #01 - (ABRIR) Relatório já foi aberto...");
+}
 
 TRDprint::TRDprint(std::shared_ptr<ReportOwner> owner, QObject *parent)
     : QObject(parent)
@@ -44,47 +45,35 @@ void TRDprint::setPresenter(std::unique_ptr<ReportPresenter> presenter)
     m_presenter = std::move(presenter);
 }
 
-void TRDprint::showError(const QString &message)
-{
-    if (m_presenter)
-        m_presenter->showError(message);
-    else
-        qWarning().noquote() << message;
-}
-
 void TRDprint::firePage(int page)
 {
     if (OnNewPage)
         OnNewPage(*this, page);
 }
 
-bool TRDprint::Abrir()
+void TRDprint::Abrir()
 {
-    if (m_owner->reportOpen()) {
-        showError(ErroJaAberto);
-        return false;
-    }
+    if (m_owner->reportOpen())
+        throw ReportError(erroJaAberto());
     printSetup.beginReport(settings);
     m_owner->m_pages = std::make_shared<ReportPages>(settings);
     m_owner->m_page = 1;
     m_owner->m_opener = this;
     firePage(1);
-    return true;
 }
 
 int TRDprint::Novapagina()
 {
     ReportOwner &open = *m_owner;
-    if (!open.reportOpen()) {
-        showError(notOpen("02", "NOVAPAGINA"));
-        return -1;
-    }
+    if (!open.reportOpen())
+        throw notOpen("02", "NOVAPAGINA");
     if (open.m_page >= ReportPages::MaxPage) {
         if (open.m_page == ReportPages::MaxPage) {
+            // Told once; the report then stops at its last page.
             open.m_page = ReportPages::MaxPage + 1;
-            showError(QStringLiteral("Erro #05 - (NOVAPAGINA) O relatório chegou ao limite de %1 "
-                                     "páginas...")
-                          .arg(ReportPages::MaxPage));
+            throw ReportError(
+                tr("Erro #05 - (NOVAPAGINA) O relatório chegou ao limite de %1 páginas...")
+                    .arg(ReportPages::MaxPage));
         }
         return -1;
     }
@@ -97,10 +86,8 @@ void TRDprint::place(const char *operation, TextPlacement::Alignment alignment, 
     int column, const QString &text, TTipoFonte style, TColor color)
 {
     const ReportOwner &open = *m_owner;
-    if (!open.reportOpen()) {
-        showError(notOpen("03", operation));
-        return;
-    }
+    if (!open.reportOpen())
+        throw notOpen("03", operation);
     if (text.isEmpty())
         return;
     const int start
@@ -133,12 +120,10 @@ void TRDprint::ImpC(int Linha, int Coluna, const QString &texto, TTipoFonte Font
     place("IMPC", TextPlacement::Alignment::Center, Linha, Coluna, texto, Fonte, Cor);
 }
 
-bool TRDprint::Fechar()
+void TRDprint::Fechar()
 {
-    if (!m_owner->reportOpen()) {
-        showError(notOpen("04", "FECHAR"));
-        return false;
-    }
+    if (!m_owner->reportOpen())
+        throw notOpen("04", "FECHAR");
     // The report stays open while it is shown and goes afterwards, also when
     // showing it fails.
     struct Discard
@@ -154,7 +139,6 @@ bool TRDprint::Fechar()
         else
             m_presenter->printReport(*this, pages);
     }
-    return true;
 }
 
 bool TRDprint::reportOpen() const
