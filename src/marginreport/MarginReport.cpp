@@ -107,25 +107,26 @@ void MarginReport::placeDetail()
 void MarginReport::placeHeader(TRDprint &engine, int Pagina, QDate firstDay, QDate lastDay,
     const QDateTime &printedAt, const QString &traco, const QLocale &locale)
 {
-    engine.ImpC(1, 48, QStringLiteral("RELAÇÃO DE \"SOBRELA\""), Title);
+    engine.ImpC(1, 48, tr("RELAÇÃO DE \"SOBRELA\""), Title);
     engine.ImpC(2, 48,
-        QStringLiteral("PERÍODO: ") + DisplayFormat::shortDate(firstDay, locale)
-            + QStringLiteral(" A ") + DisplayFormat::shortDate(lastDay, locale),
+        tr("PERÍODO: %1 A %2")
+            .arg(DisplayFormat::shortDate(firstDay, locale),
+                DisplayFormat::shortDate(lastDay, locale)),
         Small);
     engine.ImpD(2, 96,
-        QStringLiteral("IMPRESSO EM: ") + DisplayFormat::shortDate(printedAt.date(), locale)
-            + QLatin1Char(' ') + PageTokens::longTime(printedAt.time(), locale),
+        tr("IMPRESSO EM: %1 %2")
+            .arg(DisplayFormat::shortDate(printedAt.date(), locale),
+                PageTokens::longTime(printedAt.time(), locale)),
         Tiny);
-    engine.ImpD(3, 96,
-        QStringLiteral("PÁGINA: ") + QString::number(Pagina) + QStringLiteral(" de &page&"), Tiny);
-    engine.ImpF(4, 1, QStringLiteral("PEDIDO"), SmallBold);
-    engine.ImpF(4, 8, QStringLiteral("DATA"), SmallBold);
-    engine.ImpF(4, 16, QStringLiteral("CLIENTE"), SmallBold);
-    engine.ImpF(4, 35, QStringLiteral("CÓDIGO"), SmallBold);
-    engine.ImpF(4, 44, QStringLiteral("DESCRIÇÃO"), SmallBold);
-    engine.ImpD(4, 71, QStringLiteral("     QTDE."), SmallBold);
-    engine.ImpD(4, 78, QStringLiteral("  P.TABELA"), SmallBold);
-    engine.ImpD(4, 86, QStringLiteral("     PREÇO"), SmallBold);
-    engine.ImpD(4, 96, QStringLiteral("   SOBRELA"), SmallBold);
+    engine.ImpD(3, 96, tr("PÁGINA: %1 de &page&").arg(Pagina), Tiny);
+    engine.ImpF(4, 1, tr("PEDIDO"), SmallBold);
+    engine.ImpF(4, 8, tr("DATA"), SmallBold);
+    engine.ImpF(4, 16, tr("CLIENTE"), SmallBold);
+    engine.ImpF(4, 35, tr("CÓDIGO"), SmallBold);
+    engine.ImpF(4, 44, tr("DESCRIÇÃO"), SmallBold);
+    engine.ImpD(4, 71, tr("     QTDE."), SmallBold);
+    engine.ImpD(4, 78, tr("  P.TABELA"), SmallBold);
+    engine.ImpD(4, 86, tr("     PREÇO"), SmallBold);
+    engine.ImpD(4, 96, tr("   SOBRELA"), SmallBold);
     engine.Imp(5, 1, traco);
 }

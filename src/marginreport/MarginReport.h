@@ -2,6 +2,7 @@
 
 #include "data/SqlField.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -17,6 +18,8 @@ class TRDprint;
 // here; the search runs before, and the engine's presenter shows the result.
 class MarginReport
 {
+    Q_DECLARE_TR_FUNCTIONS(MarginReport)
+
 public:
     // The totals as the bottom panel shows them: the captions of Label1 and
     // Label2 and the texts of Label3 and Label4.
