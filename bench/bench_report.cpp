@@ -15,15 +15,15 @@
 #include "browse/ItemSearch.h"
 #include "common/NumericLocale.h"
 #include "data/SqlQuery.h"
-#include "money/DisplayFormat.h"
 #include "marginreport/MarginReport.h"
+#include "money/DisplayFormat.h"
 #include "report/PageRenderer.h"
 #include "report/PageTokens.h"
 #include "report/PdfExport.h"
+#include "report/ReportOwner.h"
 #include "report/ReportPages.h"
 #include "report/ReportPresenter.h"
 #include "report/ReportPreview.h"
-#include "report/ReportOwner.h"
 #include "report/TRDprint.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "report/PrintProgressDialog.h"
 #include "report/PrintSetupDialog.h"
 #include "report/ReportDialogs.h"
-#include "report/ReportPreview.h"
 #include "report/ReportOwner.h"
+#include "report/ReportPreview.h"
 #include "report/TRDprint.h"
 #include "TestMain.h"
 

@@ -3,9 +3,9 @@
 #include "common/Error.h"
 #include "report/PageTokens.h"
 #include "report/PdfExport.h"
+#include "report/ReportError.h"
 #include "report/ReportFile.h"
 #include "report/ReportFileOutput.h"
-#include "report/ReportError.h"
 #include "report/ReportOwner.h"
 #include "report/ReportPages.h"
 #include "report/TextPlacement.h"
@@ -302,8 +302,10 @@ void tst_ReportEngine::oneOpenReportPerOwner()
     QVERIFY(!sameOwner.engine.reportOpen());
     QVERIFY(second.engine.reportOpen());
     second.engine.Fechar();
-    QCOMPARE(entryLines(*first.shown->reports.at(0)), QStringList { "1\t6\t1\tcomp17\tL\tprimeiro" });
-    QCOMPARE(entryLines(*second.shown->reports.at(0)), QStringList { "2\t6\t1\tcomp17\tL\tsegundo" });
+    QCOMPARE(
+        entryLines(*first.shown->reports.at(0)), QStringList { "1\t6\t1\tcomp17\tL\tprimeiro" });
+    QCOMPARE(
+        entryLines(*second.shown->reports.at(0)), QStringList { "2\t6\t1\tcomp17\tL\tsegundo" });
 }
 
 void tst_ReportEngine::newPageEvent()

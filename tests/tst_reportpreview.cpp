@@ -10,8 +10,8 @@
 #include "report/PrintSetupDialog.h"
 #include "report/ReportDialogs.h"
 #include "report/ReportFile.h"
-#include "report/ReportPreview.h"
 #include "report/ReportOwner.h"
+#include "report/ReportPreview.h"
 #include "report/TRDprint.h"
 #include "TestMain.h"
 

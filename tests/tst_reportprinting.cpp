@@ -6,13 +6,13 @@
 #include "browse/ItemSearch.h"
 #include "common/Error.h"
 #include "data/SqlQuery.h"
+#include "marginreport/MarginReport.h"
 #include "money/DisplayFormat.h"
 #include "report/GraphicPrint.h"
-#include "marginreport/MarginReport.h"
-#include "report/ReportPrinter.h"
-#include "report/TextPrint.h"
 #include "report/ReportError.h"
 #include "report/ReportOwner.h"
+#include "report/ReportPrinter.h"
+#include "report/TextPrint.h"
 #include "report/TRDprint.h"
 #include "TestMain.h"
 
@@ -400,8 +400,8 @@ void tst_ReportPrinting::commandLine()
             DisplayFormat::amount(totals.sobrela) }));
     QCOMPARE(closed->reports.size(), size_t(1));
     const ReportPages &pages = *closed->reports.front();
-    const QByteArray expected = TextPrint::job(
-        pages, ReportSettings(), PrinterFamily::Epson, allPages(pages.lastPage()));
+    const QByteArray expected
+        = TextPrint::job(pages, ReportSettings(), PrinterFamily::Epson, allPages(pages.lastPage()));
 
     const QString cli = db.settingsDir() + QStringLiteral("/sobrela-cli");
     QVERIFY(QFile::copy(QStringLiteral(SOBRELA_CLI), cli));

@@ -8,13 +8,13 @@
 #include "browse/SearchTsvWriter.h"
 #include "data/DbConnection.h"
 #include "data/SqlQuery.h"
-#include "money/DisplayFormat.h"
 #include "marginreport/MarginReport.h"
+#include "money/DisplayFormat.h"
 #include "report/PrinterMapping.h"
 #include "report/ReportFileOutput.h"
+#include "report/ReportOwner.h"
 #include "report/ReportPages.h"
 #include "report/ReportPrinter.h"
-#include "report/ReportOwner.h"
 #include "report/TRDprint.h"
 
 #include <QCoreApplication>
