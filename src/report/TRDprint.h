@@ -22,9 +22,9 @@ class ReportPresenter;
 // it to the presenter (the modal preview in the program, or printing at once
 // when the preview option is off) and then discards it.
 //
-// Only one report can be open in the whole program: the open report belongs
-// to the ReportOwner the program hands to every component, not to one
-// component, and every component places into it.
+// One report can be open per ReportOwner. The program creates one owner and
+// hands it to every component, so the open report belongs to the program,
+// not to one component, and every component places into it.
 // Errors are thrown as ReportError, and the operation that throws changes
 // nothing. What an OnNewPage handler or the presenter throws passes through
 // to the caller; the report then stays open (Fechar discards it in any case).
@@ -61,9 +61,9 @@ public:
     // report already open: throws ReportError(erroJaAberto()).
     void Abrir();
     // Makes the next page current, fires OnNewPage with its number and
-    // returns it. Throws ReportError when no report is open, and when the
-    // report has reached its 9999th page; later calls then return -1, and
-    // later texts are dropped.
+    // returns it. Throws ReportError when no report is open, and on the first
+    // call past page 9999; later calls then return -1, and later texts are
+    // dropped.
     int Novapagina();
     // Place a text on the current page: left-aligned from the column (ImpF,
     // Imp in the default style), ending at it (ImpD), centred on it (ImpC).
