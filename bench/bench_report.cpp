@@ -15,11 +15,12 @@
 #include "browse/ItemSearch.h"
 #include "common/NumericLocale.h"
 #include "data/SqlQuery.h"
+#include "marginreport/MarginReport.h"
 #include "money/DisplayFormat.h"
-#include "report/MarginReport.h"
 #include "report/PageRenderer.h"
 #include "report/PageTokens.h"
 #include "report/PdfExport.h"
+#include "report/ReportOwner.h"
 #include "report/ReportPages.h"
 #include "report/ReportPresenter.h"
 #include "report/ReportPreview.h"
@@ -239,7 +240,7 @@ int main(int argc, char *argv[])
 
     // Layout against formatting.
     qint64 characters = 0;
-    TRDprint engine;
+    TRDprint engine(std::make_shared<ReportOwner>());
     auto keeper = std::make_unique<Keeper>();
     Keeper *kept = keeper.get();
     engine.setPresenter(std::move(keeper));

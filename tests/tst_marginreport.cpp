@@ -5,8 +5,9 @@
 #include "browse/ItemSearch.h"
 #include "common/Error.h"
 #include "data/SqlQuery.h"
+#include "marginreport/MarginReport.h"
 #include "money/DisplayFormat.h"
-#include "report/MarginReport.h"
+#include "report/ReportOwner.h"
 #include "report/TRDprint.h"
 #include "TestMain.h"
 
@@ -93,7 +94,7 @@ void tst_MarginReport::init()
     connection = db->connect();
     items = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(*items);
-    engine = std::make_unique<TRDprint>();
+    engine = std::make_unique<TRDprint>(std::make_shared<ReportOwner>());
     auto recorder = std::make_unique<ReportRecorder>();
     shown = recorder.get();
     engine->setPresenter(std::move(recorder));
@@ -201,7 +202,7 @@ void tst_MarginReport::pagination()
     QCOMPARE(items->recordCount(), rows);
     print();
     QCOMPARE(shown->errors, QStringList());
-    QVERIFY(!TRDprint::reportOpen());
+    QVERIFY(!engine->reportOpen());
     const QStringList lines = printed();
     QCOMPARE(shown->reports.at(0)->lastPage(), pages);
 
@@ -363,15 +364,15 @@ void tst_MarginReport::secondAbrirAfterAFailedReport()
     MarginReport failing(*engine, *items);
     const MarginReport::Totals anyTotals { "VENDA", "1", "SOBRELA", "2" };
     QVERIFY_THROWS_EXCEPTION(Error, failing.print(Traco, anyTotals));
-    QVERIFY(TRDprint::reportOpen());
-    QCOMPARE(TRDprint::currentPage(), 2);
+    QVERIFY(engine->reportOpen());
+    QCOMPARE(engine->currentPage(), 2);
     QVERIFY(shown->reports.empty());
 
     beforeHeader = nullptr;
     search();
     print();
-    QCOMPARE(shown->errors, QStringList({ TRDprint::ErroJaAberto, TRDprint::ErroJaAberto }));
-    QVERIFY(!TRDprint::reportOpen());
+    QCOMPARE(shown->errors, QStringList({ TRDprint::erroJaAberto(), TRDprint::erroJaAberto() }));
+    QVERIFY(!engine->reportOpen());
     QStringList lines = printed();
     QCOMPARE(shown->reports.at(0)->lastPage(), 3);
     // Page 1 of the failed operation, then this one's 90 items from page 2,

@@ -5,6 +5,7 @@
 #include "report/PrintProgressDialog.h"
 #include "report/PrintSetupDialog.h"
 #include "report/ReportDialogs.h"
+#include "report/ReportOwner.h"
 #include "report/ReportPreview.h"
 #include "report/TRDprint.h"
 #include "TestMain.h"
@@ -74,7 +75,7 @@ private:
 // as the system's default printer.
 std::unique_ptr<TRDprint> makeEngine(const TestPrintQueue &queue)
 {
-    auto engine = std::make_unique<TRDprint>();
+    auto engine = std::make_unique<TRDprint>(std::make_shared<ReportOwner>());
     engine->setPresenter(std::make_unique<ReportDialogs>(nullptr));
     const QString name = queue.name();
     engine->printSetup.setDefaultPrinterSource([name] { return name; });
@@ -84,7 +85,7 @@ std::unique_ptr<TRDprint> makeEngine(const TestPrintQueue &queue)
 // Lays out a report of `count` pages, each with a mark naming it.
 void layOut(TRDprint &engine, int count)
 {
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     for (int page = 1; page <= count; ++page) {
         if (page > 1)
             engine.Novapagina();
@@ -187,7 +188,7 @@ void tst_PrintSetup::printFromThePreview()
     }));
 
     layOut(*engine, 3);
-    QVERIFY(engine->Fechar());
+    engine->Fechar();
 
     QCOMPARE(seen.caption, QStringLiteral("Relatório"));
     QCOMPARE(seen.printer, queue.name());
@@ -216,7 +217,7 @@ void tst_PrintSetup::cancelInTheProgressWindow()
     std::unique_ptr<ModalCatcher> previews(printFromPreviews());
     std::unique_ptr<ModalCatcher> setups(acceptSetups());
     layOut(*engine, 5);
-    QVERIFY(engine->Fechar());
+    engine->Fechar();
     QCOMPARE(progress.totals, QList<int> { 5 });
     // Cancelled as the window showed: the page in hand, and the job's end.
     const QByteArray job = queue.waitForJob();
@@ -243,7 +244,7 @@ void tst_PrintSetup::stoppedPrinterKeepsThePreview()
             }));
     std::unique_ptr<ModalCatcher> setups(acceptSetups());
     layOut(*engine, 4);
-    QVERIFY(engine->Fechar());
+    engine->Fechar();
     QCOMPARE(boxes.texts(),
         QStringList { "A impressora \"" + queue.name() + "\" está parada. Nada foi impresso." });
     QVERIFY(after.visible);
@@ -269,13 +270,13 @@ void tst_PrintSetup::visualizarClearedPrintsAtOnce()
     }));
 
     layOut(*engine, 2);
-    QVERIFY(engine->Fechar());
+    engine->Fechar();
     QCOMPARE(previewsShown, 1);
     QCOMPARE(marks(queue.waitForJob()), QList<int>({ 1, 2, 1, 2 }));
     QVERIFY(!engine->printSetup.preview);
 
     layOut(*engine, 3);
-    QVERIFY(engine->Fechar());
+    engine->Fechar();
     QCOMPARE(previewsShown, 1);
     QCOMPARE(marks(queue.waitForJob()), QList<int>({ 1, 2, 3 }));
     QCOMPARE(progress.totals, QList<int>({ 4, 3 }));
@@ -285,11 +286,11 @@ void tst_PrintSetup::visualizarClearedPrintsAtOnce()
     // refused again, as the printer is still stopped).
     queue.setEnabled(false);
     layOut(*engine, 1);
-    QVERIFY(engine->Fechar());
+    engine->Fechar();
     QCOMPARE(previewsShown, 2);
     const QString stopped = "A impressora \"" + queue.name() + "\" está parada. Nada foi impresso.";
     QCOMPARE(boxes.texts(), QStringList({ stopped, stopped }));
-    QVERIFY(!TRDprint::reportOpen());
+    QVERIFY(!engine->reportOpen());
 }
 
 SOBRELA_TEST_MAIN(tst_PrintSetup)

@@ -3,8 +3,10 @@
 #include "common/Error.h"
 #include "report/PageTokens.h"
 #include "report/PdfExport.h"
+#include "report/ReportError.h"
 #include "report/ReportFile.h"
 #include "report/ReportFileOutput.h"
+#include "report/ReportOwner.h"
 #include "report/ReportPages.h"
 #include "report/TextPlacement.h"
 #include "report/TRDprint.h"
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void gridLimits_data();
     void gridLimits();
     void errorsAndTheOneOpenReport();
+    void oneOpenReportPerOwner();
     void newPageEvent();
     void pageLimit();
     void pageLimitWritesNoFile();
@@ -53,10 +56,12 @@ const TTipoFonte BoldComp17 { Fonte::negrito, Fonte::comp17 };
 const TTipoFonte Comp20 { Fonte::comp20 };
 const TTipoFonte BoldComp12 { Fonte::negrito, Fonte::comp12 };
 
-// An engine whose dialogs are recorded.
+// An engine whose dialogs are recorded; engines given one owner share the
+// open report.
 struct Engine
 {
-    Engine()
+    explicit Engine(std::shared_ptr<ReportOwner> owner = std::make_shared<ReportOwner>())
+        : engine(std::move(owner))
     {
         auto owned = std::make_unique<ReportRecorder>();
         shown = owned.get();
@@ -65,6 +70,17 @@ struct Engine
     TRDprint engine;
     ReportRecorder *shown;
 };
+
+// The message of the ReportError the operation throws; empty when none.
+QString raised(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const ReportError &error) {
+        return error.message();
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -116,7 +132,7 @@ void tst_ReportEngine::startColumns()
     QFETCH(QString, starts);
 
     Engine e;
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     for (int n = 2; n <= 32; ++n) {
         const QString text(n, QLatin1Char('x'));
         if (centred)
@@ -124,7 +140,7 @@ void tst_ReportEngine::startColumns()
         else
             e.engine.ImpD(n, column, text, TTipoFonte::fromBits(style));
     }
-    QVERIFY(e.engine.Fechar());
+    e.engine.Fechar();
     const ReportPages &pages = *e.shown->reports.at(0);
     QStringList got;
     for (qsizetype i = 0; i < pages.entryCount(); ++i)
@@ -206,12 +222,12 @@ void tst_ReportEngine::gridLimits()
     QFETCH(QString, stored);
 
     Engine e;
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     if (right)
         e.engine.ImpD(line, column, text, TTipoFonte());
     else
         e.engine.Imp(line, column, text);
-    QVERIFY(e.engine.Fechar());
+    e.engine.Fechar();
     QCOMPARE(e.shown->errors, QStringList());
     const ReportPages &pages = *e.shown->reports.at(0);
     QCOMPARE(pages.entryCount(), stored.isEmpty() ? 0 : 1);
@@ -224,42 +240,72 @@ void tst_ReportEngine::gridLimits()
 void tst_ReportEngine::errorsAndTheOneOpenReport()
 {
     Engine e;
-    QCOMPARE(e.engine.Novapagina(), -1);
-    e.engine.ImpF(1, 1, QStringLiteral("x"), Comp17);
-    e.engine.ImpD(1, 9, QStringLiteral("x"), Comp17);
-    QCOMPARE(e.engine.Fechar(), false);
-    QCOMPARE(e.shown->errors,
+    const QStringList errors = { raised([&] { e.engine.Novapagina(); }),
+        raised([&] { e.engine.ImpF(1, 1, QStringLiteral("x"), Comp17); }),
+        raised([&] { e.engine.ImpD(1, 9, QStringLiteral("x"), Comp17); }),
+        raised([&] { e.engine.Fechar(); }) };
+    QCOMPARE(errors,
         QStringList({ "Erro #02 - (NOVAPAGINA) Relatório não foi aberto...",
             "Erro #03 - (IMPF) Relatório não foi aberto...",
             "Erro #03 - (IMPD) Relatório não foi aberto...",
             "Erro #04 - (FECHAR) Relatório não foi aberto..." }));
     QVERIFY(e.shown->reports.empty());
 
-    e.shown->errors.clear();
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     e.engine.ImpF(10, 1, QStringLiteral("antes"), Comp17);
     QCOMPARE(e.engine.Novapagina(), 2);
-    QCOMPARE(e.engine.Abrir(), false);
+    QCOMPARE(raised([&] { e.engine.Abrir(); }),
+        QStringLiteral("Erro #01 - (ABRIR) Relatório já foi aberto..."));
     // Another component meets the same open report.
-    Engine other;
-    QCOMPARE(other.engine.Abrir(), false);
-    QCOMPARE(e.shown->errors, QStringList { "Erro #01 - (ABRIR) Relatório já foi aberto..." });
-    QCOMPARE(other.shown->errors, QStringList { "Erro #01 - (ABRIR) Relatório já foi aberto..." });
-    QCOMPARE(TRDprint::currentPage(), 2); // nothing changed
-    QCOMPARE(TRDprint::openReport()->entryCount(), 1);
+    Engine other(e.engine.owner());
+    QCOMPARE(raised([&] { other.engine.Abrir(); }),
+        QStringLiteral("Erro #01 - (ABRIR) Relatório já foi aberto..."));
+    // Thrown, not also shown by the engine itself.
+    QCOMPARE(e.shown->errors, QStringList());
+    QCOMPARE(other.shown->errors, QStringList());
+    QCOMPARE(other.engine.currentPage(), 2); // nothing changed
+    QCOMPARE(other.engine.openReport()->entryCount(), 1);
 
     other.engine.ImpF(6, 1, QStringLiteral("depois"), Comp17);
-    QVERIFY(e.engine.Fechar());
-    QVERIFY(!TRDprint::reportOpen());
+    e.engine.Fechar();
+    QVERIFY(!other.engine.reportOpen());
     QCOMPARE(entryLines(*e.shown->reports.at(0)),
         QStringList({ "1\t10\t1\tcomp17\tL\tantes", "2\t6\t1\tcomp17\tL\tdepois" }));
 
     // The component that opened a report takes it along when it goes.
     {
-        Engine gone;
-        QVERIFY(gone.engine.Abrir());
+        Engine gone(e.engine.owner());
+        gone.engine.Abrir();
+        QVERIFY(e.engine.reportOpen());
     }
-    QVERIFY(!TRDprint::reportOpen());
+    QVERIFY(!e.engine.reportOpen());
+}
+
+// Each owner holds a report of its own; within one owner the second Abrir
+// is still refused.
+void tst_ReportEngine::oneOpenReportPerOwner()
+{
+    Engine first;
+    Engine second;
+    first.engine.Abrir();
+    second.engine.Abrir();
+    QCOMPARE(second.engine.Novapagina(), 2);
+    QCOMPARE(first.engine.currentPage(), 1);
+
+    Engine sameOwner(first.engine.owner());
+    QCOMPARE(raised([&] { sameOwner.engine.Abrir(); }), TRDprint::erroJaAberto());
+    QCOMPARE(sameOwner.engine.currentPage(), 1);
+    first.engine.ImpF(6, 1, QStringLiteral("primeiro"), Comp17);
+    second.engine.ImpF(6, 1, QStringLiteral("segundo"), Comp17);
+
+    first.engine.Fechar();
+    QVERIFY(!sameOwner.engine.reportOpen());
+    QVERIFY(second.engine.reportOpen());
+    second.engine.Fechar();
+    QCOMPARE(
+        entryLines(*first.shown->reports.at(0)), QStringList { "1\t6\t1\tcomp17\tL\tprimeiro" });
+    QCOMPARE(
+        entryLines(*second.shown->reports.at(0)), QStringList { "2\t6\t1\tcomp17\tL\tsegundo" });
 }
 
 void tst_ReportEngine::newPageEvent()
@@ -268,15 +314,15 @@ void tst_ReportEngine::newPageEvent()
     QList<int> fired;
     e.engine.OnNewPage = [&](TRDprint &sender, int Pagina) {
         QCOMPARE(&sender, &e.engine);
-        QCOMPARE(TRDprint::currentPage(), Pagina);
+        QCOMPARE(sender.currentPage(), Pagina);
         fired << Pagina;
         sender.ImpF(1, 1, QStringLiteral("cabeçalho %1").arg(Pagina), Comp17);
     };
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     e.engine.ImpF(6, 1, QStringLiteral("corpo"), Comp17);
     QCOMPARE(e.engine.Novapagina(), 2);
     QCOMPARE(e.engine.Novapagina(), 3);
-    QVERIFY(e.engine.Fechar());
+    e.engine.Fechar();
     QCOMPARE(fired, QList<int>({ 1, 2, 3 }));
     const ReportPages &pages = *e.shown->reports.at(0);
     QCOMPARE(pages.lastPage(), 3);
@@ -286,16 +332,16 @@ void tst_ReportEngine::newPageEvent()
 void tst_ReportEngine::pageLimit()
 {
     Engine e;
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     for (int page = 2; page <= ReportPages::MaxPage; ++page)
         QCOMPARE(e.engine.Novapagina(), page);
     e.engine.ImpF(1, 1, QStringLiteral("última"), Comp17);
-    QCOMPARE(e.engine.Novapagina(), -1);
+    // Told once; the report then stays at its last page.
+    QCOMPARE(raised([&] { e.engine.Novapagina(); }),
+        QStringLiteral("Erro #05 - (NOVAPAGINA) O relatório chegou ao limite de 9999 páginas..."));
     QCOMPARE(e.engine.Novapagina(), -1);
     e.engine.ImpF(1, 1, QStringLiteral("além"), Comp17);
-    QVERIFY(e.engine.Fechar());
-    QCOMPARE(e.shown->errors,
-        QStringList { "Erro #05 - (NOVAPAGINA) O relatório chegou ao limite de 9999 páginas..." });
+    e.engine.Fechar();
     QCOMPARE(entryLines(*e.shown->reports.at(0)), QStringList { "9999\t1\t1\tcomp17\tL\túltima" });
 }
 
@@ -304,19 +350,22 @@ void tst_ReportEngine::pageLimit()
 void tst_ReportEngine::pageLimitWritesNoFile()
 {
     QTemporaryDir dir;
-    TRDprint engine;
+    TRDprint engine(std::make_shared<ReportOwner>());
     auto owned = std::make_unique<ReportFileOutput>();
     ReportFileOutput &output = *owned;
     output.entriesFile = dir.filePath(QStringLiteral("lista.txt"));
     output.escpFile = dir.filePath(QStringLiteral("relatorio.prn"));
     engine.setPresenter(std::move(owned));
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     for (int page = 2; page <= ReportPages::MaxPage; ++page)
         engine.Novapagina();
     engine.ImpF(1, 1, QStringLiteral("última"), Comp17);
-    QCOMPARE(engine.Novapagina(), -1);
+    // The print operation tells the error to the output and goes on.
+    const QString limit = raised([&] { engine.Novapagina(); });
+    QVERIFY(!limit.isEmpty());
+    output.showError(limit);
     engine.ImpF(1, 1, QStringLiteral("VENDA"), Comp17);
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
     QVERIFY(output.failed());
     QVERIFY(!QFile::exists(output.entriesFile));
     QVERIFY(!QFile::exists(output.escpFile));
@@ -370,10 +419,10 @@ void tst_ReportEngine::pageCountTokenKeepsItsColumn()
     e.engine.OnNewPage = [](TRDprint &sender, int Pagina) {
         sender.ImpD(3, 96, QStringLiteral("PÁGINA: %1 de &page&").arg(Pagina), Comp20);
     };
-    QVERIFY(e.engine.Abrir());
+    e.engine.Abrir();
     for (int p = 2; p <= pages; ++p)
         e.engine.Novapagina();
-    QVERIFY(e.engine.Fechar());
+    e.engine.Fechar();
     QCOMPARE(entryLines(*e.shown->reports.at(0)).at(page - 1), line);
 }
 

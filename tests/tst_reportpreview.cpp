@@ -10,6 +10,7 @@
 #include "report/PrintSetupDialog.h"
 #include "report/ReportDialogs.h"
 #include "report/ReportFile.h"
+#include "report/ReportOwner.h"
 #include "report/ReportPreview.h"
 #include "report/TRDprint.h"
 #include "TestMain.h"
@@ -152,7 +153,7 @@ void tst_ReportPreview::imprimirOpensThePreview()
     // The search ran again and the walk left the items past their last row.
     QVERIFY(window.qryLista->eof());
     QCOMPARE(window.qryLista->recNo(), 4);
-    QVERIFY(!TRDprint::reportOpen());
+    QVERIFY(!window.RDprint1->reportOpen());
 }
 
 void tst_ReportPreview::failedSearchOpensNoReport()
@@ -176,7 +177,7 @@ void tst_ReportPreview::failedSearchOpensNoReport()
     QVERIFY2(boxes.texts().first().endsWith(QStringLiteral("pedido' doesn't exist.")),
         qPrintable(boxes.texts().first()));
     QVERIFY(!previewShown);
-    QVERIFY(!TRDprint::reportOpen());
+    QVERIFY(!window.RDprint1->reportOpen());
 }
 
 void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
@@ -188,7 +189,7 @@ void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
     window.dt1->setDate(QDate(2026, 3, 10));
     window.dt2->setDate(QDate(2026, 3, 15));
     // An earlier print operation that ended between Abrir and Fechar.
-    QVERIFY(window.RDprint1->Abrir());
+    window.RDprint1->Abrir();
     window.RDprint1->Novapagina();
 
     int lastPage = 0;
@@ -207,7 +208,7 @@ void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
     QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(boxes.boxes().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(lastPage, 2); // the items went on page 2 of the open report
-    QVERIFY(!TRDprint::reportOpen());
+    QVERIFY(!window.RDprint1->reportOpen());
 
     boxes.clear();
     window.btnImprimir->click();
@@ -413,10 +414,10 @@ void tst_ReportPreview::pdfExportSuggestsTheTitle()
 
 void tst_ReportPreview::emailRaisesTheEnginesSignal()
 {
-    TRDprint engine;
+    TRDprint engine(std::make_shared<ReportOwner>());
     engine.setPresenter(std::make_unique<ReportDialogs>(nullptr));
     QSignalSpy mail(&engine, &TRDprint::OnSendMail);
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     engine.ImpF(1, 1, QStringLiteral("x"), TTipoFonte());
     ModalCatcher previews([&](QWidget *w) {
         auto *preview = qobject_cast<ReportPreview *>(w);
@@ -434,7 +435,7 @@ void tst_ReportPreview::emailRaisesTheEnginesSignal()
             setup->reject();
         return setup != nullptr;
     });
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
     QCOMPARE(mail.count(), 1);
 }
 

@@ -6,10 +6,11 @@
 #include "browse/ItemSearch.h"
 #include "common/Error.h"
 #include "data/SqlQuery.h"
+#include "marginreport/MarginReport.h"
 #include "money/DisplayFormat.h"
-#include "report/EscpWriter.h"
 #include "report/GraphicPrint.h"
-#include "report/MarginReport.h"
+#include "report/ReportError.h"
+#include "report/ReportOwner.h"
 #include "report/ReportPrinter.h"
 #include "report/TextPrint.h"
 #include "report/TRDprint.h"
@@ -193,8 +194,7 @@ void tst_ReportPrinting::pagesThroughThePrintPath()
     const QByteArray job = queue.waitForJob();
 
     if (setup.family == PrinterFamily::Epson) {
-        const EscpWriter writer(EscpSequences::epson(88, 8), CodePage850::Accents::Keep);
-        QCOMPARE(job, writer.job(*pages, printed, PageTokens(5, QString())));
+        QCOMPARE(job, TextPrint::job(*pages, settings, PrinterFamily::Epson, printed));
         QCOMPARE(marks(QString::fromLatin1(job)), printed);
         QCOMPARE(job.count('\x0c'), printed.size());
     } else {
@@ -290,7 +290,7 @@ void tst_ReportPrinting::cancelStopsAfterThePageInHand()
 // off, Fechar prints instead of showing.
 void tst_ReportPrinting::setupStaysForTheRun()
 {
-    TRDprint engine;
+    TRDprint engine(std::make_shared<ReportOwner>());
     auto recorder = std::make_unique<ReportRecorder>();
     ReportRecorder *closed = recorder.get();
     engine.setPresenter(std::move(recorder));
@@ -303,17 +303,17 @@ void tst_ReportPrinting::setupStaysForTheRun()
     });
 
     // No default printer on the system yet: the settings' family.
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     QCOMPARE(setup.printer, QString());
     QCOMPARE(setup.family, PrinterFamily::Epson);
     QVERIFY(setup.preview);
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
 
     systemDefault = QStringLiteral("HP LaserJet 1020 (balcão)");
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     QCOMPARE(setup.printer, systemDefault);
     QCOMPARE(setup.family, PrinterFamily::Graphic);
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
     QCOMPARE(closed->reports.size(), size_t(2));
 
     // What the print setup dialog sets.
@@ -329,7 +329,7 @@ void tst_ReportPrinting::setupStaysForTheRun()
     setup.pages.reverse = true;
 
     systemDefault = QStringLiteral("Generic / Text Only");
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     QCOMPARE(asked, 2);
     QCOMPARE(setup.printer, QStringLiteral("EPSON LX-300"));
     QCOMPARE(setup.family, PrinterFamily::Custom);
@@ -339,16 +339,16 @@ void tst_ReportPrinting::setupStaysForTheRun()
     QCOMPARE(setup.pages.copies, 1);
     QCOMPARE(setup.printOrder(3), QList<int>({ 3, 2, 1 })); // the order stays reversed
     engine.ImpF(1, 1, QStringLiteral("x"), TTipoFonte());
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
     QCOMPARE(closed->reports.size(), size_t(2));
     QCOMPARE(closed->printedAtOnce.size(), size_t(1));
 
     // A refused Abrir changes nothing.
-    QVERIFY(engine.Abrir());
+    engine.Abrir();
     setup.pages.copies = 4;
-    QVERIFY(!engine.Abrir());
+    QVERIFY_THROWS_EXCEPTION(ReportError, engine.Abrir());
     QCOMPARE(setup.pages.copies, 4);
-    QVERIFY(engine.Fechar());
+    engine.Fechar();
 
     // Nothing to print says why.
     setup.pages.range = PageSelection::Range::Current;
@@ -386,7 +386,7 @@ void tst_ReportPrinting::commandLine()
     const QDate first(2026, 3, 10), last(2026, 3, 15);
     DB_TRY(totals = ItemSearch::run(
                items, [] { return 1; }, first, last, ItemSearch::AllOrders));
-    TRDprint engine;
+    TRDprint engine(std::make_shared<ReportOwner>());
     auto recorder = std::make_unique<ReportRecorder>();
     ReportRecorder *closed = recorder.get();
     engine.setPresenter(std::move(recorder));
@@ -401,8 +401,7 @@ void tst_ReportPrinting::commandLine()
     QCOMPARE(closed->reports.size(), size_t(1));
     const ReportPages &pages = *closed->reports.front();
     const QByteArray expected
-        = EscpWriter(EscpSequences::epson(88, 8), CodePage850::Accents::Keep)
-              .job(pages, allPages(pages.lastPage()), PageTokens(pages.lastPage(), QString()));
+        = TextPrint::job(pages, ReportSettings(), PrinterFamily::Epson, allPages(pages.lastPage()));
 
     const QString cli = db.settingsDir() + QStringLiteral("/sobrela-cli");
     QVERIFY(QFile::copy(QStringLiteral(SOBRELA_CLI), cli));

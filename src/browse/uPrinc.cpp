@@ -10,13 +10,14 @@
 #include "ItemSearch.h"
 #include "LookupComboBox.h"
 #include "LookupListModel.h"
+#include "marginreport/MarginReport.h"
 #include "money/DisplayFormat.h"
 #include "prices/PriceCorrection.h"
 #include "prices/TableZeroing.h"
 #include "prices/uEdicao.h"
 #include "ProgressGauge.h"
-#include "report/MarginReport.h"
 #include "report/ReportDialogs.h"
+#include "report/ReportOwner.h"
 #include "report/TRDprint.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
         "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
     qryR = new SqlQuery(&UniConnection1, QStringLiteral("qryR"), this);
     DataSource1 = new ItemListModel(qryLista, this);
-    RDprint1 = new TRDprint(this);
+    RDprint1 = new TRDprint(std::make_shared<ReportOwner>(), this);
     RDprint1->setPresenter(std::make_unique<ReportDialogs>(this));
     RDprint1->OnNewPage = [this](TRDprint &, int Pagina) { RDprint1NewPage(Pagina); };
     dscVendedor

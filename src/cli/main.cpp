@@ -8,10 +8,11 @@
 #include "browse/SearchTsvWriter.h"
 #include "data/DbConnection.h"
 #include "data/SqlQuery.h"
+#include "marginreport/MarginReport.h"
 #include "money/DisplayFormat.h"
-#include "report/MarginReport.h"
 #include "report/PrinterMapping.h"
 #include "report/ReportFileOutput.h"
+#include "report/ReportOwner.h"
 #include "report/ReportPages.h"
 #include "report/ReportPrinter.h"
 #include "report/TRDprint.h"
@@ -230,7 +231,7 @@ private:
 void printReport(const Options &options)
 {
     Search search(options);
-    TRDprint engine;
+    TRDprint engine(std::make_shared<ReportOwner>());
     auto output = std::make_unique<ReportOutput>(options);
     const ReportOutput &written = *output;
     engine.setPresenter(std::move(output));

@@ -48,13 +48,3 @@ QByteArray EscpWriter::page(const ReportPages &pages, int page, const PageTokens
     out += m_sequences.formFeed;
     return out;
 }
-
-QByteArray EscpWriter::job(const ReportPages &pages, const QList<int> &order,
-                           const PageTokens &tokens) const
-{
-    QByteArray out = startOfJob();
-    for (int p : order)
-        out += page(pages, p, tokens);
-    out += endOfJob();
-    return out;
-}

@@ -4,7 +4,6 @@
 #include "EscpSequences.h"
 
 #include <QByteArray>
-#include <QList>
 
 class PageTokens;
 class ReportPages;
@@ -23,9 +22,6 @@ public:
     QByteArray startOfJob() const { return m_sequences.startOfJob; }
     QByteArray page(const ReportPages &pages, int page, const PageTokens &tokens) const;
     QByteArray endOfJob() const { return m_sequences.endOfJob; }
-
-    // The whole job for the pages in the order given (copies included).
-    QByteArray job(const ReportPages &pages, const QList<int> &order, const PageTokens &tokens) const;
 
     // ESC $ nL nH: the start column's left edge in 1/60 inch from the left margin.
     static QByteArray horizontalPosition(int column);

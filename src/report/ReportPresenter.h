@@ -15,8 +15,8 @@ class ReportPresenter
 public:
     virtual ~ReportPresenter() = default;
 
-    // An engine error, in a modal dialog with one OK button; returns when the
-    // user has closed it.
+    // An engine error (ReportError) that the operation goes on after, in a
+    // modal dialog with one OK button; returns when the user has closed it.
     virtual void showError(const QString &message) = 0;
 
     // The closed report, shown (modal preview) or written out; returns when

@@ -1,59 +1,48 @@
 #include "TRDprint.h"
 
+#include "ReportError.h"
+#include "ReportOwner.h"
 #include "ReportPages.h"
 #include "ReportPresenter.h"
 
-#include <QDebug>
-
 namespace {
 
-// The one open report of the program.
-struct OpenReport
+ReportError notOpen(const char *number, const char *operation)
 {
-    std::shared_ptr<ReportPages> pages;
-    int page = 1; // above ReportPages::MaxPage once the limit was passed
-    const TRDprint *opener = nullptr;
-};
-
-std::unique_ptr<OpenReport> &openReportSlot()
-{
-    static std::unique_ptr<OpenReport> report;
-    return report;
-}
-
-QString notOpen(const char *number, const char *operation)
-{
-    return QStringLiteral("Erro #%1 - (%2) Relatório não foi aberto...")
-        .arg(QLatin1String(number), QLatin1String(operation));
+    return ReportError(TRDprint::tr("Erro #%1 - (%2) Relatório não foi aberto...")
+                           .arg(QLatin1String(number), QLatin1String(operation)));
 }
 
 } // namespace
 
-const QString TRDprint::ErroJaAberto
-    = QStringLiteral("Erro #01 - (ABRIR) Relatório já foi aberto...");
+QString TRDprint::erroJaAberto()
+{
+    return tr("Erro #01 - (ABRIR) Relatório já foi aberto...");
+}
 
-TRDprint::TRDprint(QObject *parent)
+TRDprint::TRDprint(std::shared_ptr<ReportOwner> owner, QObject *parent)
     : QObject(parent)
-{ }
+    , m_owner(std::move(owner))
+{
+    Q_ASSERT(m_owner);
+}
 
 TRDprint::~TRDprint()
 {
-    std::unique_ptr<OpenReport> &open = openReportSlot();
-    if (open && open->opener == this)
-        open.reset();
+    if (m_owner->m_pages && m_owner->m_opener == this)
+        closeReport();
+}
+
+void TRDprint::closeReport()
+{
+    m_owner->m_pages.reset();
+    m_owner->m_page = 1;
+    m_owner->m_opener = nullptr;
 }
 
 void TRDprint::setPresenter(std::unique_ptr<ReportPresenter> presenter)
 {
     m_presenter = std::move(presenter);
-}
-
-void TRDprint::showError(const QString &message)
-{
-    if (m_presenter)
-        m_presenter->showError(message);
-    else
-        qWarning().noquote() << message;
 }
 
 void TRDprint::firePage(int page)
@@ -62,60 +51,53 @@ void TRDprint::firePage(int page)
         OnNewPage(*this, page);
 }
 
-bool TRDprint::Abrir()
+void TRDprint::Abrir()
 {
-    std::unique_ptr<OpenReport> &open = openReportSlot();
-    if (open) {
-        showError(ErroJaAberto);
-        return false;
-    }
+    if (m_owner->reportOpen())
+        throw ReportError(erroJaAberto());
     printSetup.beginReport(settings);
-    open = std::make_unique<OpenReport>();
-    open->pages = std::make_shared<ReportPages>(settings);
-    open->opener = this;
+    m_owner->m_pages = std::make_shared<ReportPages>(settings);
+    m_owner->m_page = 1;
+    m_owner->m_opener = this;
     firePage(1);
-    return true;
 }
 
 int TRDprint::Novapagina()
 {
-    OpenReport *open = openReportSlot().get();
-    if (!open) {
-        showError(notOpen("02", "NOVAPAGINA"));
-        return -1;
-    }
-    if (open->page >= ReportPages::MaxPage) {
-        if (open->page == ReportPages::MaxPage) {
-            open->page = ReportPages::MaxPage + 1;
-            showError(QStringLiteral("Erro #05 - (NOVAPAGINA) O relatório chegou ao limite de %1 "
-                                     "páginas...")
-                          .arg(ReportPages::MaxPage));
+    ReportOwner &open = *m_owner;
+    if (!open.reportOpen())
+        throw notOpen("02", "NOVAPAGINA");
+    if (open.m_page >= ReportPages::MaxPage) {
+        if (open.m_page == ReportPages::MaxPage) {
+            // Told once; the report then stops at its last page.
+            open.m_page = ReportPages::MaxPage + 1;
+            throw ReportError(
+                tr("Erro #05 - (NOVAPAGINA) O relatório chegou ao limite de %1 páginas...")
+                    .arg(ReportPages::MaxPage));
         }
         return -1;
     }
-    ++open->page;
-    firePage(open->page);
-    return open->page;
+    ++open.m_page;
+    firePage(open.m_page);
+    return open.m_page;
 }
 
 void TRDprint::place(const char *operation, TextPlacement::Alignment alignment, int line,
     int column, const QString &text, TTipoFonte style, TColor color)
 {
-    OpenReport *open = openReportSlot().get();
-    if (!open) {
-        showError(notOpen("03", operation));
-        return;
-    }
+    const ReportOwner &open = *m_owner;
+    if (!open.reportOpen())
+        throw notOpen("03", operation);
     if (text.isEmpty())
         return;
     const int start
         = TextPlacement::startColumn(alignment, column, static_cast<int>(text.size()), style);
     const int columns
-        = std::min(open->pages->settings().TamanhoQteColunas, int(ReportPages::MaxColumn));
+        = std::min(open.m_pages->settings().TamanhoQteColunas, int(ReportPages::MaxColumn));
     if (line < 1 || line > ReportPages::MaxLine || start < 1 || start > columns
-        || open->page > ReportPages::MaxPage)
+        || open.m_page > ReportPages::MaxPage)
         return;
-    open->pages->add(open->page, line, start, style, alignment, color, text);
+    open.m_pages->add(open.m_page, line, start, style, alignment, color, text);
 }
 
 void TRDprint::ImpF(int Linha, int Coluna, const QString &texto, TTipoFonte Fonte, TColor Cor)
@@ -138,21 +120,18 @@ void TRDprint::ImpC(int Linha, int Coluna, const QString &texto, TTipoFonte Font
     place("IMPC", TextPlacement::Alignment::Center, Linha, Coluna, texto, Fonte, Cor);
 }
 
-bool TRDprint::Fechar()
+void TRDprint::Fechar()
 {
-    std::unique_ptr<OpenReport> &open = openReportSlot();
-    if (!open) {
-        showError(notOpen("04", "FECHAR"));
-        return false;
-    }
+    if (!m_owner->reportOpen())
+        throw notOpen("04", "FECHAR");
     // The report stays open while it is shown and goes afterwards, also when
     // showing it fails.
     struct Discard
     {
-        std::unique_ptr<OpenReport> &slot;
-        ~Discard() { slot.reset(); }
-    } discard { open };
-    std::shared_ptr<ReportPages> pages = open->pages;
+        TRDprint &engine;
+        ~Discard() { engine.closeReport(); }
+    } discard { *this };
+    std::shared_ptr<ReportPages> pages = m_owner->m_pages;
     pages->finish();
     if (m_presenter) {
         if (printSetup.preview)
@@ -160,22 +139,19 @@ bool TRDprint::Fechar()
         else
             m_presenter->printReport(*this, pages);
     }
-    return true;
 }
 
-bool TRDprint::reportOpen()
+bool TRDprint::reportOpen() const
 {
-    return openReportSlot() != nullptr;
+    return m_owner->reportOpen();
 }
 
-int TRDprint::currentPage()
+int TRDprint::currentPage() const
 {
-    const OpenReport *open = openReportSlot().get();
-    return open ? std::min(open->page, int(ReportPages::MaxPage)) : 0;
+    return m_owner->currentPage();
 }
 
-const ReportPages *TRDprint::openReport()
+const ReportPages *TRDprint::openReport() const
 {
-    const OpenReport *open = openReportSlot().get();
-    return open ? open->pages.get() : nullptr;
+    return m_owner->openReport();
 }

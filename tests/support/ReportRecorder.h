@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-// Stands in for the dialogs: records the engine's error messages and keeps
+// Stands in for the dialogs: records the engine errors told to it and keeps
 // every closed report, apart by whether it was to be shown or printed.
 class ReportRecorder : public ReportPresenter
 {

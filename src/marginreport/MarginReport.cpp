@@ -2,8 +2,12 @@
 
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
-#include "PageTokens.h"
-#include "TRDprint.h"
+#include "report/PageTokens.h"
+#include "report/ReportError.h"
+#include "report/ReportPresenter.h"
+#include "report/TRDprint.h"
+
+#include <QDebug>
 
 namespace {
 
@@ -37,8 +41,15 @@ MarginReport::MarginReport(TRDprint &engine, SqlQuery &items)
 void MarginReport::print(const QString &traco, const Totals &totals)
 {
     linha = 6;
-    if (!m_engine.Abrir())
+    try {
         m_engine.Abrir();
+    } catch (const ReportError &refused) {
+        // An earlier operation left its report open; the lines go into that
+        // report. The refusal is told twice, as the user has always seen it
+        // when the program retried the open.
+        tell(refused);
+        tell(refused);
+    }
     while (!m_items.eof()) {
         placeDetail();
         advance();
@@ -57,10 +68,22 @@ void MarginReport::print(const QString &traco, const Totals &totals)
 void MarginReport::advance()
 {
     ++linha;
-    if (linha > 88) {
-        m_engine.Novapagina();
+    if (linha > m_engine.settings.TamanhoQteLinhas) {
+        try {
+            m_engine.Novapagina();
+        } catch (const ReportError &limit) {
+            tell(limit); // the report stops at its last page; later lines are dropped
+        }
         linha = 6;
     }
+}
+
+void MarginReport::tell(const ReportError &error)
+{
+    if (ReportPresenter *presenter = m_engine.presenter())
+        presenter->showError(error.message());
+    else
+        qWarning().noquote() << error.message();
 }
 
 void MarginReport::placeDetail()
@@ -84,25 +107,26 @@ void MarginReport::placeDetail()
 void MarginReport::placeHeader(TRDprint &engine, int Pagina, QDate firstDay, QDate lastDay,
     const QDateTime &printedAt, const QString &traco, const QLocale &locale)
 {
-    engine.ImpC(1, 48, QStringLiteral("RELAÇÃO DE \"SOBRELA\""), Title);
+    engine.ImpC(1, 48, tr("RELAÇÃO DE \"SOBRELA\""), Title);
     engine.ImpC(2, 48,
-        QStringLiteral("PERÍODO: ") + DisplayFormat::shortDate(firstDay, locale)
-            + QStringLiteral(" A ") + DisplayFormat::shortDate(lastDay, locale),
+        tr("PERÍODO: %1 A %2")
+            .arg(DisplayFormat::shortDate(firstDay, locale),
+                DisplayFormat::shortDate(lastDay, locale)),
         Small);
     engine.ImpD(2, 96,
-        QStringLiteral("IMPRESSO EM: ") + DisplayFormat::shortDate(printedAt.date(), locale)
-            + QLatin1Char(' ') + PageTokens::longTime(printedAt.time(), locale),
+        tr("IMPRESSO EM: %1 %2")
+            .arg(DisplayFormat::shortDate(printedAt.date(), locale),
+                PageTokens::longTime(printedAt.time(), locale)),
         Tiny);
-    engine.ImpD(3, 96,
-        QStringLiteral("PÁGINA: ") + QString::number(Pagina) + QStringLiteral(" de &page&"), Tiny);
-    engine.ImpF(4, 1, QStringLiteral("PEDIDO"), SmallBold);
-    engine.ImpF(4, 8, QStringLiteral("DATA"), SmallBold);
-    engine.ImpF(4, 16, QStringLiteral("CLIENTE"), SmallBold);
-    engine.ImpF(4, 35, QStringLiteral("CÓDIGO"), SmallBold);
-    engine.ImpF(4, 44, QStringLiteral("DESCRIÇÃO"), SmallBold);
-    engine.ImpD(4, 71, QStringLiteral("     QTDE."), SmallBold);
-    engine.ImpD(4, 78, QStringLiteral("  P.TABELA"), SmallBold);
-    engine.ImpD(4, 86, QStringLiteral("     PREÇO"), SmallBold);
-    engine.ImpD(4, 96, QStringLiteral("   SOBRELA"), SmallBold);
+    engine.ImpD(3, 96, tr("PÁGINA: %1 de &page&").arg(Pagina), Tiny);
+    engine.ImpF(4, 1, tr("PEDIDO"), SmallBold);
+    engine.ImpF(4, 8, tr("DATA"), SmallBold);
+    engine.ImpF(4, 16, tr("CLIENTE"), SmallBold);
+    engine.ImpF(4, 35, tr("CÓDIGO"), SmallBold);
+    engine.ImpF(4, 44, tr("DESCRIÇÃO"), SmallBold);
+    engine.ImpD(4, 71, tr("     QTDE."), SmallBold);
+    engine.ImpD(4, 78, tr("  P.TABELA"), SmallBold);
+    engine.ImpD(4, 86, tr("     PREÇO"), SmallBold);
+    engine.ImpD(4, 96, tr("   SOBRELA"), SmallBold);
     engine.Imp(5, 1, traco);
 }

@@ -2,11 +2,13 @@
 
 #include "data/SqlField.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 
+class ReportError;
 class SqlQuery;
 class TRDprint;
 
@@ -16,6 +18,8 @@ class TRDprint;
 // here; the search runs before, and the engine's presenter shows the result.
 class MarginReport
 {
+    Q_DECLARE_TR_FUNCTIONS(MarginReport)
+
 public:
     // The totals as the bottom panel shows them: the captions of Label1 and
     // Label2 and the texts of Label3 and Label4.
@@ -30,12 +34,13 @@ public:
     // The item result set must have the fields of the item row.
     MarginReport(TRDprint &engine, SqlQuery &items);
 
-    // Sets linha to 6, opens the report (a second Abrir when the first is
-    // refused, going on in either case), places the detail line of every row
+    // Sets linha to 6, opens the report, places the detail line of every row
     // from the current one until the result set is past its last row, then
     // the rule line `traco` and the two totals, and closes the report
-    // (Fechar, which returns when the preview is closed). An error on the way
-    // ends the operation and leaves the report open.
+    // (Fechar, which returns when the preview is closed). A refused Abrir and
+    // the page limit are told through the engine's presenter and the
+    // operation goes on; any other error on the way ends the operation and
+    // leaves the report open.
     void print(const QString &traco, const Totals &totals);
 
     // The header of a page, lines 1 to 5: the title, the period, the print
@@ -51,6 +56,7 @@ public:
 private:
     void placeDetail();
     void advance();
+    void tell(const ReportError &error);
 
     TRDprint &m_engine;
     SqlQuery &m_items;
