@@ -399,6 +399,7 @@ void tst_MainWindow::enterOrSpaceClicksAFocusedButton()
 
 void tst_MainWindow::salespersonListModel()
 {
+    QVERIFY(w->dscVendedor->findChild<QAbstractItemModelTester *>()); // attached in openWindow()
     QCOMPARE(w->dscVendedor->rowCount(), 4);
     QCOMPARE(w->dscVendedor->rowOfKey(QStringLiteral("5")), 2);
     QCOMPARE(w->DBLookupComboBox1->maxVisibleItems(), 7);
