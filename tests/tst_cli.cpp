@@ -23,6 +23,8 @@ private Q_SLOTS:
     void options();
     void failures_data();
     void failures();
+    void helpAndVersion_data();
+    void helpAndVersion();
     void textsStayOnTheirLine();
     void refusedOutputs_data();
     void refusedOutputs();
@@ -135,6 +137,26 @@ void tst_Cli::failures_data()
                               << QByteArray() << 1 << "invalid date for --de";
     QTest::newRow("unknown command") << QStringList { "print" } << QString() << QByteArray() << 1
                                      << "unknown command";
+    // Usage errors name what was typed and point to the help.
+    QTest::newRow("unknown option")
+        << QStringList { "search", "--de", "2026-03-10", "--bogus=1" } << QString() << QByteArray()
+        << 1 << "sobrela-cli: unknown option: --bogus=1\nTry 'sobrela-cli --help'.\n";
+    QTest::newRow("single dash is not a long option")
+        << QStringList { "search", "-de", "2026-03-10" } << QString() << QByteArray() << 1
+        << "unknown option: -de\n";
+    QTest::newRow("report option to search")
+        << QStringList { "search", "--pdf", "r.pdf" } << QString() << QByteArray() << 1
+        << "unknown option: --pdf\n";
+    QTest::newRow("missing value") << QStringList { "search", "--vendedor" } << QString()
+                                   << QByteArray() << 1 << "missing value for --vendedor\n";
+    QTest::newRow("argument left over") << QStringList { "search", "2026-03-10" } << QString()
+                                        << QByteArray() << 1 << "unknown option: 2026-03-10\n";
+    QTest::newRow("command after the options")
+        << QStringList { "--de", "2026-03-10", "search" } << QString() << QByteArray() << 1
+        << "unknown command: --de\n";
+    QTest::newRow("bad invoicing filter")
+        << QStringList { "search", "--faturamento", "todas" } << QString() << QByteArray() << 1
+        << "invalid --faturamento: todas\n";
 }
 
 void tst_Cli::failures()
@@ -162,6 +184,38 @@ void tst_Cli::failures()
     QCOMPARE(r.status, status);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.startsWith(message) || r.err.contains(message), qPrintable(r.err));
+}
+
+void tst_Cli::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList help { "Usage: sobrela-cli search [options]\n",
+        "       sobrela-cli report [options] [--pdf FILE]", "\"mariadb --batch\"",
+        "A FILE is written whole or not at all", "--vendedor <CODFUNC>", "--imprimir <PRINTER>",
+        "-h, --help", "--version", "Exit status: 0 on success" };
+    QTest::newRow("help") << QStringList { "--help" } << 0 << help;
+    QTest::newRow("help after a command")
+        << QStringList { "search", "--de", "x", "-h" } << 0 << help;
+    QTest::newRow("no command") << QStringList() << 1 << help;
+    QTest::newRow("version") << QStringList { "--version" } << 0
+                             << QStringList { QStringLiteral("sobrela-cli " SOBRELA_VERSION "\n") };
+}
+
+// Help and version need no settings and no server.
+void tst_Cli::helpAndVersion()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QStringList, texts);
+    const Run r = run(args);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, status);
+    for (const QString &text : texts)
+        QVERIFY2(r.out.contains(text), qPrintable(r.out));
+    if (args.contains(QLatin1String("--version")))
+        QCOMPARE(r.out, texts.first());
 }
 
 // A line break or tab in a client's name would split the row or shift its

@@ -3,6 +3,7 @@
 #include "browse/uPrinc.h"
 #include "common/Error.h"
 #include "data/SqlQuery.h"
+#include "ModelTesters.h"
 #include "prices/GlowButton.h"
 #include "prices/ItemPriceEdit.h"
 #include "prices/PriceEdit.h"
@@ -72,6 +73,7 @@ void tst_Edicao::init()
         "update pedidoitens set ptabela = 1234.5 where coditem = 11; delete from upd_log"));
     boxes = std::make_unique<BoxCatcher>();
     window = std::make_unique<TfrmSobrela>(db->settings());
+    attachModelTesters(window.get());
     window->show();
     window->dt1->setDate(QDate(2026, 3, 10));
     window->dt2->setDate(QDate(2026, 3, 15));

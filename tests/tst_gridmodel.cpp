@@ -6,9 +6,9 @@
 #include "data/DbConnection.h"
 #include "data/ResultSet.h"
 #include "data/SqlQuery.h"
+#include "ModelTesters.h"
 #include "TestMain.h"
 
-#include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QSet>
 #include <QTest>
@@ -132,6 +132,8 @@ void tst_GridModel::init()
     ItemRow::declareFields(*items);
     source = std::make_unique<ItemListModel>(items.get());
     rows = std::make_unique<GridRowModel>(source.get());
+    attachModelTesters(source.get());
+    attachModelTesters(rows.get());
     open();
 }
 
@@ -169,10 +171,7 @@ QString tst_GridModel::cell(int line, int column) const
 
 void tst_GridModel::modelsPassTheTester()
 {
-    using Mode = QAbstractItemModelTester::FailureReportingMode;
-    QAbstractItemModelTester sourceTester(source.get(), Mode::QtTest);
-    QAbstractItemModelTester rowsTester(rows.get(), Mode::QtTest);
-    // Each change resets the model, and the tester checks it again.
+    // Each change resets the model, and the testers init() attached check it again.
     rows->sort(QTDE, Qt::DescendingOrder);
     rows->groupBy(TABELA, 0);
     rows->groupBy(PRAZO, 1);
@@ -187,7 +186,7 @@ void tst_GridModel::modelsPassTheTester()
     open(20);
 
     FilterValuesModel checklist(rows->filterChoices(PRAZO));
-    QAbstractItemModelTester checklistTester(&checklist, Mode::QtTest);
+    attachModelTesters(&checklist);
     checklist.toggle(0);
     checklist.toggle(2);
 }
@@ -319,6 +318,7 @@ void tst_GridModel::filterChecklist()
 
     // Ticking through the checklist model: all, none, one.
     FilterValuesModel checklist(rows->filterChoices(TABELA));
+    attachModelTesters(&checklist);
     QCOMPARE(checklist.data(checklist.index(0)).toString(), QStringLiteral("(Select All)"));
     QCOMPARE(checklist.data(checklist.index(0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
     checklist.toggle(0);
@@ -336,6 +336,7 @@ void tst_GridModel::filterChecklist()
     QCOMPARE(texts(rows->filterChoices(TABELA)),
              (QStringList { "(Blanks) (off)", "ATACADO (off)", "VAREJO" }));
     FilterValuesModel again(rows->filterChoices(TABELA));
+    attachModelTesters(&again);
     again.toggle(0);
     QVERIFY(again.allTicked());
 }

@@ -11,10 +11,10 @@
 #include "browse/ProgressGauge.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
+#include "ModelTesters.h"
 #include "TestMain.h"
 #include "TestDatabase.h"
 
-#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -121,6 +121,7 @@ void tst_MainWindow::cleanup()
 void tst_MainWindow::openWindow()
 {
     w = std::make_unique<TfrmSobrela>(db->settings());
+    attachModelTesters(w.get());
     w->resize(1266, 599);
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -344,6 +345,7 @@ void tst_MainWindow::tabOrderAndFirstFocus()
 {
     // A window just opened, as at start.
     w = std::make_unique<TfrmSobrela>(db->settings());
+    attachModelTesters(w.get());
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QCOMPARE(QApplication::focusWidget(), w->btnPesquisa);
@@ -397,8 +399,7 @@ void tst_MainWindow::enterOrSpaceClicksAFocusedButton()
 
 void tst_MainWindow::salespersonListModel()
 {
-    QAbstractItemModelTester tester(
-        w->dscVendedor, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(w->dscVendedor->findChild<QAbstractItemModelTester *>()); // attached in openWindow()
     QCOMPARE(w->dscVendedor->rowCount(), 4);
     QCOMPARE(w->dscVendedor->rowOfKey(QStringLiteral("5")), 2);
     QCOMPARE(w->DBLookupComboBox1->maxVisibleItems(), 7);
@@ -594,6 +595,7 @@ void tst_MainWindow::groupAndFilterFromTheGrid()
         header->viewport(), Qt::LeftButton, {}, header->filterButtonRect(11).center());
     auto *popup = qobject_cast<FilterPopup *>(QApplication::activePopupWidget());
     QVERIFY(popup);
+    attachModelTesters(popup);
     QStringList texts;
     for (int i = 0; i < popup->values()->rowCount(); ++i)
         texts << popup->values()->index(i).data().toString();
@@ -660,6 +662,7 @@ void tst_MainWindow::noDataAndEmptyTotals()
     db->writeSetting(QStringLiteral("porta.txt"), "1\n");
     boxes->clear();
     TfrmSobrela failed(db->settings());
+    attachModelTesters(&failed);
     QCOMPARE(boxes->boxes().size(), 1);
     boxes->clear();
     QCOMPARE(failed.Label3->text(), QString());

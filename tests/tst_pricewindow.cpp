@@ -3,6 +3,7 @@
 #include "browse/ProgressGauge.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
+#include "ModelTesters.h"
 #include "prices/uEdicao.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
@@ -103,6 +104,7 @@ void tst_PriceWindow::correctionMovesTheGaugeAndSearchesAgain()
     auto db = freshDatabase();
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     selectPeriod(window);
     QCOMPARE(window.qryLista->recordCount(), 7);
     const QString salesBefore = window.Label3->text();
@@ -153,6 +155,7 @@ void tst_PriceWindow::commandsDuringARunAreHeldBack()
     auto db = freshDatabase();
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     window.show();
     selectPeriod(window);
     const QList<qint64> before = listed(window);
@@ -196,6 +199,7 @@ void tst_PriceWindow::closingStopsTheRunAfterTheItemInHand()
     auto db = freshDatabase();
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     window.show();
     selectPeriod(window);
     window.CheckBox1->setChecked(false);
@@ -217,6 +221,7 @@ void tst_PriceWindow::serverErrorAtKthItem()
     auto db = freshDatabase();
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     selectPeriod(window);
     window.CheckBox1->setChecked(false);
     const QList<qint64> before = listed(window);
@@ -246,6 +251,7 @@ void tst_PriceWindow::serverStoppedInTheMiddle()
     auto db = freshDatabase(&own);
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     selectPeriod(window);
     window.CheckBox1->setChecked(false);
     const QList<qint64> before = listed(window);
@@ -282,6 +288,7 @@ void tst_PriceWindow::zeroingAsksFirst()
     auto db = freshDatabase();
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     selectPeriod(window);
     int replaced = 0;
     connect(window.qryLista, &SqlQuery::rowsAboutToChange, [&replaced] { ++replaced; });
@@ -310,6 +317,7 @@ void tst_PriceWindow::zeroingServerErrorSkipsTheSearch()
     auto db = freshDatabase();
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     selectPeriod(window);
     DB_TRY(db->exec("rename table pedido to pedido_old"));
     window.btnZeraTabela->click();
@@ -328,6 +336,7 @@ void tst_PriceWindow::zeroingWithoutSalesperson()
     DB_TRY(db->exec("update cadfunc set recebecomissao = 'N'"));
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     window.btnZeraTabela->click();
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(boxes.boxes().first().title, QStringLiteral("Atenção"));

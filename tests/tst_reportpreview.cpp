@@ -7,6 +7,7 @@
 
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
+#include "ModelTesters.h"
 #include "report/PrintSetupDialog.h"
 #include "report/ReportDialogs.h"
 #include "report/ReportFile.h"
@@ -117,6 +118,7 @@ void tst_ReportPreview::imprimirOpensThePreview()
     DB_TRY(db = fixtureDatabase());
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     window.dt1->setDate(QDate(2026, 3, 10));
     window.dt2->setDate(QDate(2026, 3, 15));
 
@@ -162,6 +164,7 @@ void tst_ReportPreview::failedSearchOpensNoReport()
     DB_TRY(db = fixtureDatabase());
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     DB_TRY(db->exec("rename table pedido to pedido_old"));
     bool previewShown = false;
     ModalCatcher previews([&](QWidget *w) {
@@ -186,6 +189,7 @@ void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
     DB_TRY(db = fixtureDatabase());
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     window.dt1->setDate(QDate(2026, 3, 10));
     window.dt2->setDate(QDate(2026, 3, 15));
     // An earlier print operation that ended between Abrir and Fechar.

@@ -3,6 +3,7 @@
 #include "BoxCatcher.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
+#include "ModelTesters.h"
 #include "TestMain.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
@@ -64,6 +65,7 @@ void tst_Startup::opensOnFirstSalespersonAndLastThirtyDays()
 {
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
     QCOMPARE(window.dt2->date(), QDate::currentDate());
     QCOMPARE(window.dt1->date(), QDate::currentDate().addDays(-30));
@@ -81,6 +83,7 @@ void tst_Startup::serverDownShowsTheClientsMessage()
     db->writeSetting(QStringLiteral("porta.txt"), "1\n"); // nothing listens on port 1
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     QCOMPARE(boxes.boxes().size(), 1);
     const BoxCatcher::Box box = boxes.boxes().first();
     QVERIFY2(box.text.startsWith(QStringLiteral("Can't connect")), qPrintable(box.text));
@@ -103,6 +106,7 @@ void tst_Startup::noSalespersonSearchesCodeZero()
                     "update pedidoitens set codfunc = 0 where coditem = 20"));
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     QVERIFY(boxes.boxes().isEmpty());
     QCOMPARE(window.DBLookupComboBox1->currentIndex(), -1);
     QCOMPARE(window.qryLista->recordCount(), 1);
@@ -113,6 +117,7 @@ void tst_Startup::errorInAHandlerIsShownAndTheWindowGoesOn()
 {
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     DB_TRY(db->exec("rename table pedido to pedido_old"));
     window.btnPesquisa->click();
     QCOMPARE(boxes.boxes().size(), 1);
@@ -147,6 +152,7 @@ void tst_Startup::unexpectedErrorInAHandlerIsShown()
     QFETCH(QString, message);
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     boxes.clear();
     connect(window.btnPesquisa, &QPushButton::pressed, &window,
         [&] { ErrorBox::guard(&window, handler); });
@@ -165,6 +171,7 @@ void tst_Startup::searchReconnectsAfterServerRestart()
     DB_TRY(onOwn.exec(fixture.readAll()));
     BoxCatcher boxes;
     TfrmSobrela window(onOwn.settings());
+    attachModelTesters(&window);
     window.dt1->setDate(QDate(2026, 3, 10));
     window.dt2->setDate(QDate(2026, 3, 15));
     window.btnPesquisa->click();
@@ -187,6 +194,7 @@ void tst_Startup::missingServerFileWarnsAndEnds()
     QVERIFY(QFile::remove(db->settingsDir() + QStringLiteral("/sys.txt")));
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
+    attachModelTesters(&window);
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(boxes.boxes().first().text, QStringLiteral("Arquivo SYS.TXT não encontrado"));
     QCOMPARE(boxes.boxes().first().title, QStringLiteral("Atenção"));

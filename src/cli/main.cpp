@@ -1,4 +1,6 @@
 // sobrela-cli: the item search without a window, for scripts and checks.
+#include "CliOptions.h"
+
 #include "app/ConnectionSettings.h"
 #include "app/ErrorText.h"
 #include "app/MissingServerFile.h"
@@ -29,144 +31,11 @@
 
 namespace {
 
-const char *const HelpText = R"(Usage: sobrela-cli search [options]
-       sobrela-cli report [options] [--pdf FILE] [--entradas FILE] [--escp FILE]
-                          [--imprimir PRINTER]
-
-search runs the item search of Sobrela without a window and prints its result as
-tab-separated text: a header line with the 17 column names, one line per item
-with each value as the grid shows it (display formats and separators of the
-locale taken from the environment, LANG / LC_ALL; null as empty), then the
-lines "VENDA<TAB>total" and "SOBRELA<TAB>total". In a value a tab, carriage
-return, line feed and backslash are written as \t, \r, \n and \\ (as
-"mariadb --batch" writes them), so that every item stays on its line.
-
-report lays out the margin report of the same selection, as "Imprimir" does
-in the program, and writes it without a window:
-  --pdf FILE           the report as a PDF, the same as the preview exports
-  --entradas FILE      one line per placed text, tab-separated: page, line,
-                       start column, style flags in the order of TTipoFonte
-                       joined with ",", alignment L/R/C, and the text with
-                       its page tokens replaced (a backslash, tab, line
-                       feed and carriage return written as \\, \t, \n, \r);
-                       "-" for standard output
-  --escp FILE          the report as the byte stream of a printer of the
-                       Epson family (ESC/P, code page 850), exactly what is
-                       sent to such a printer; "-" for standard output
-  --imprimir PRINTER   prints the report on that system printer, as text or
-                       graphics by the printer family its name gives
-With none of these options the list of texts goes to standard output.
-A FILE is written whole or not at all; a path that is not a regular file
-(a device, a FIFO, a folder) is refused. When the report meets an error (as
-the 9,999-page limit) nothing is written.
-
-The connection settings are read as the program reads them: porta.txt,
-sys.txt and sobrela.cnf beside this executable, else in the fixed folder %1.
-
-Options:
-  --vendedor CODFUNC   salesperson code (default: the first salesperson of
-                       the list, by name, among the staff flagged 'S')
-  --de YYYY-MM-DD      first day of the period (default: today - 30)
-  --ate YYYY-MM-DD     last day of the period (default: today)
-  --faturamento F      todos | faturados | nao-faturados (default: todos)
-  -h, --help           this text
-
-Exit status: 0 on success; 1 on an error, whose text goes to standard error
-(a failed write on standard output included); 2 when sys.txt is in neither
-place.
-)";
-
-struct Options
-{
-    bool hasSalesperson = false;
-    qint32 salesperson = 0;
-    QDate firstDay;
-    QDate lastDay;
-    int filter = ItemSearch::AllOrders;
-    QString pdfFile; // report only
-    QString entriesFile;
-    QString escpFile;
-    QString printer;
-
-    bool writesSomething() const
-    {
-        return !pdfFile.isEmpty() || !entriesFile.isEmpty() || !escpFile.isEmpty()
-            || !printer.isEmpty();
-    }
-};
-
-class UsageError
-{
-public:
-    explicit UsageError(const QString &text) : message(text) { }
-    QString message;
-};
-
-QDate parseDay(const QString &text, const char *option)
-{
-    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!day.isValid())
-        throw UsageError(QStringLiteral("invalid date for %1: %2 (expected YYYY-MM-DD)")
-                             .arg(QLatin1String(option), text));
-    return day;
-}
-
-Options parseOptions(const QStringList &args, bool report)
-{
-    Options options;
-    const QDate today = QDate::currentDate();
-    options.firstDay = today.addDays(-30);
-    options.lastDay = today;
-    for (int i = 2; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                throw UsageError(QStringLiteral("missing value for %1").arg(arg));
-            return args[++i];
-        };
-        if (arg == QLatin1String("--vendedor")) {
-            bool ok = false;
-            const QString text = value();
-            options.salesperson = text.toInt(&ok);
-            if (!ok)
-                throw UsageError(QStringLiteral("invalid salesperson code: %1").arg(text));
-            options.hasSalesperson = true;
-        } else if (arg == QLatin1String("--de")) {
-            options.firstDay = parseDay(value(), "--de");
-        } else if (arg == QLatin1String("--ate")) {
-            options.lastDay = parseDay(value(), "--ate");
-        } else if (arg == QLatin1String("--faturamento")) {
-            const QString text = value();
-            if (text == QLatin1String("todos"))
-                options.filter = ItemSearch::AllOrders;
-            else if (text == QLatin1String("faturados"))
-                options.filter = ItemSearch::Invoiced;
-            else if (text == QLatin1String("nao-faturados"))
-                options.filter = ItemSearch::NotInvoiced;
-            else
-                throw UsageError(QStringLiteral("invalid --faturamento: %1").arg(text));
-        } else if (report && arg == QLatin1String("--pdf")) {
-            options.pdfFile = value();
-        } else if (report && arg == QLatin1String("--entradas")) {
-            options.entriesFile = value();
-        } else if (report && arg == QLatin1String("--escp")) {
-            options.escpFile = value();
-        } else if (report && arg == QLatin1String("--imprimir")) {
-            options.printer = value();
-            if (options.printer.isEmpty())
-                throw UsageError(QStringLiteral("missing printer name for --imprimir"));
-        } else {
-            throw UsageError(QStringLiteral("unknown option: %1").arg(arg));
-        }
-    }
-    return options;
-}
-
 // The connection and the item search as the program runs them.
 class Search
 {
 public:
-    explicit Search(const Options &options)
+    explicit Search(const CliOptions &options)
         : settings(ConnectionSettings::forApplication())
         , salespeople(&connection, QStringLiteral("qryVendedor"))
         , items(&connection, QStringLiteral("qryLista"))
@@ -190,13 +59,15 @@ public:
     ItemSearch::Totals totals;
 };
 
-void printSearch(const Options &options)
+void printSearch(const CliOptions &options)
 {
     Search search(options);
     QFile out;
     // Unbuffered: the writer hands over large chunks, and a failed write shows at once.
     if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Error(QStringLiteral("Não foi possível gravar a saída: %1").arg(out.errorString()));
+        throw Error(
+            QCoreApplication::translate("sobrela-cli", "Não foi possível gravar a saída: %1")
+                .arg(out.errorString()));
     SearchTsvWriter::write(search.items, search.totals, out);
 }
 
@@ -204,7 +75,7 @@ void printSearch(const Options &options)
 class ReportOutput : public ReportFileOutput
 {
 public:
-    explicit ReportOutput(const Options &options)
+    explicit ReportOutput(const CliOptions &options)
         : m_printer(options.printer)
     {
         pdfFile = options.pdfFile;
@@ -228,7 +99,7 @@ private:
     const QString m_printer;
 };
 
-void printReport(const Options &options)
+void printReport(const CliOptions &options)
 {
     Search search(options);
     TRDprint engine(std::make_shared<ReportOwner>());
@@ -245,7 +116,8 @@ void printReport(const Options &options)
         { QStringLiteral("VENDA"), DisplayFormat::amount(search.totals.sales),
             QStringLiteral("SOBRELA"), DisplayFormat::amount(search.totals.sobrela) });
     if (written.failed())
-        throw Error(QStringLiteral("O relatório ficou incompleto e não foi gravado."));
+        throw Error(QCoreApplication::translate(
+            "sobrela-cli", "O relatório ficou incompleto e não foi gravado."));
 }
 
 } // namespace
@@ -260,27 +132,31 @@ int main(int argc, char *argv[])
     std::unique_ptr<QCoreApplication> application = report
         ? std::make_unique<QGuiApplication>(argc, argv)
         : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(SOBRELA_VERSION));
     NumericLocale::pin();
     const QStringList args = QCoreApplication::arguments();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QString help = QString::fromUtf8(HelpText).arg(ConnectionSettings::defaultFixedDir());
-    if (args.size() < 2 || args[1] == QLatin1String("-h") || args[1] == QLatin1String("--help")
-        || args.contains(QLatin1String("--help"))) {
-        out << help;
-        return args.size() < 2 ? 1 : 0;
-    }
     try {
-        if (report) {
-            printReport(parseOptions(args, true));
+        const CliOptions options = CliOptions::parse(args);
+        switch (options.command) {
+        case CliOptions::Help:
+            out << CliOptions::helpText();
+            return args.size() < 2 ? 1 : 0;
+        case CliOptions::Version:
+            out << CliOptions::versionText();
+            return 0;
+        case CliOptions::Search:
+            printSearch(options);
+            return 0;
+        case CliOptions::Report:
+            printReport(options);
             return 0;
         }
-        if (args[1] != QLatin1String("search"))
-            throw UsageError(QStringLiteral("unknown command: %1").arg(args[1]));
-        printSearch(parseOptions(args, false));
-        return 0;
+        return 1;
     } catch (const UsageError &usage) {
-        err << "sobrela-cli: " << usage.message << "\nTry 'sobrela-cli --help'.\n";
+        err << "sobrela-cli: " << usage.message << '\n'
+            << QCoreApplication::translate("sobrela-cli", "Try 'sobrela-cli --help'.") << '\n';
         return 1;
     } catch (const MissingServerFile &missing) {
         err << missing.message() << '\n';

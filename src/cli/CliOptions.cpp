@@ -1,0 +1,203 @@
+#include "CliOptions.h"
+
+#include "app/ConnectionSettings.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const QLatin1String SearchCommand("search");
+const QLatin1String ReportCommand("report");
+
+// The options of both commands; the report's own only where they apply, so
+// that search refuses them as unknown.
+void addOptions(QCommandLineParser &parser, bool withReportOptions)
+{
+    parser.addOptions({
+        { QStringLiteral("vendedor"),
+            CliOptions::tr("salesperson code (default: the first salesperson of the list, by "
+                           "name, among the staff flagged 'S')"),
+            QStringLiteral("CODFUNC") },
+        { QStringLiteral("de"), CliOptions::tr("first day of the period (default: today - 30)"),
+            QStringLiteral("YYYY-MM-DD") },
+        { QStringLiteral("ate"), CliOptions::tr("last day of the period (default: today)"),
+            QStringLiteral("YYYY-MM-DD") },
+        { QStringLiteral("faturamento"),
+            CliOptions::tr("todos | faturados | nao-faturados (default: todos)"),
+            QStringLiteral("F") },
+    });
+    if (withReportOptions) {
+        parser.addOptions({
+            { QStringLiteral("pdf"),
+                CliOptions::tr("report: the report as a PDF, the same as the preview exports"),
+                QStringLiteral("FILE") },
+            { QStringLiteral("entradas"),
+                CliOptions::tr("report: one line per placed text, tab-separated: page, line, "
+                               "start column, style flags in the order of TTipoFonte joined "
+                               "with \",\", alignment L/R/C, and the text with its page tokens "
+                               "replaced (a backslash, tab, line feed and carriage return "
+                               "written as \\\\, \\t, \\n, \\r); \"-\" for standard output"),
+                QStringLiteral("FILE") },
+            { QStringLiteral("escp"),
+                CliOptions::tr("report: the report as the byte stream of a printer of the Epson "
+                               "family (ESC/P, code page 850), exactly what is sent to such a "
+                               "printer; \"-\" for standard output"),
+                QStringLiteral("FILE") },
+            { QStringLiteral("imprimir"),
+                CliOptions::tr("report: prints the report on that system printer, as text or "
+                               "graphics by the printer family its name gives"),
+                QStringLiteral("PRINTER") },
+        });
+    }
+    parser.addOptions({
+        { { QStringLiteral("h"), QStringLiteral("help") }, CliOptions::tr("this text") },
+        { QStringLiteral("version"), CliOptions::tr("the program's version") },
+    });
+}
+
+// An option the parser did not know, as the user typed it.
+QString typedOption(const QStringList &arguments, const QStringList &unknownNames)
+{
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QLatin1String("--"))) {
+            if (unknownNames.contains(argument.mid(2).section(QLatin1Char('='), 0, 0)))
+                return argument;
+        } else if (argument.startsWith(QLatin1Char('-'))) {
+            for (const QChar c : argument.mid(1)) {
+                if (unknownNames.contains(QString(c)))
+                    return argument;
+            }
+        }
+    }
+    return unknownNames.first();
+}
+
+QDate parseDay(const QString &text, const char *option)
+{
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        throw UsageError(CliOptions::tr("invalid date for %1: %2 (expected YYYY-MM-DD)")
+                             .arg(QLatin1String(option), text));
+    return day;
+}
+
+} // namespace
+
+CliOptions CliOptions::parse(const QStringList &arguments)
+{
+    CliOptions options;
+    if (arguments.size() < 2)
+        return options;
+    const QString &first = arguments.at(1);
+    const bool report = first == ReportCommand;
+    const bool isCommand = report || first == SearchCommand;
+    // The command comes first; --help and --version are honoured anywhere.
+    const QStringList optionArguments
+        = QStringList { arguments.first() } + arguments.mid(isCommand ? 2 : 1);
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    addOptions(parser, report);
+    const bool parsed = parser.parse(optionArguments);
+    if (parser.isSet(QStringLiteral("help")))
+        return options;
+    if (parser.isSet(QStringLiteral("version"))) {
+        options.command = Version;
+        return options;
+    }
+    if (!isCommand)
+        throw UsageError(tr("unknown command: %1").arg(first));
+    if (!parsed) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            throw UsageError(tr("unknown option: %1").arg(typedOption(optionArguments, unknown)));
+        // Otherwise an option that takes a value ended the line.
+        const QString &last = optionArguments.last();
+        if (last.startsWith(QLatin1String("--")) && parser.optionNames().contains(last.mid(2)))
+            throw UsageError(tr("missing value for %1").arg(last));
+        throw UsageError(parser.errorText());
+    }
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError(tr("unknown option: %1").arg(parser.positionalArguments().first()));
+
+    options.command = report ? Report : Search;
+    const QDate today = QDate::currentDate();
+    options.firstDay = today.addDays(-30);
+    options.lastDay = today;
+    if (parser.isSet(QStringLiteral("vendedor"))) {
+        bool ok = false;
+        const QString text = parser.value(QStringLiteral("vendedor"));
+        options.salesperson = text.toInt(&ok);
+        if (!ok)
+            throw UsageError(tr("invalid salesperson code: %1").arg(text));
+        options.hasSalesperson = true;
+    }
+    if (parser.isSet(QStringLiteral("de")))
+        options.firstDay = parseDay(parser.value(QStringLiteral("de")), "--de");
+    if (parser.isSet(QStringLiteral("ate")))
+        options.lastDay = parseDay(parser.value(QStringLiteral("ate")), "--ate");
+    if (parser.isSet(QStringLiteral("faturamento"))) {
+        const QString text = parser.value(QStringLiteral("faturamento"));
+        if (text == QLatin1String("todos"))
+            options.filter = ItemSearch::AllOrders;
+        else if (text == QLatin1String("faturados"))
+            options.filter = ItemSearch::Invoiced;
+        else if (text == QLatin1String("nao-faturados"))
+            options.filter = ItemSearch::NotInvoiced;
+        else
+            throw UsageError(tr("invalid --faturamento: %1").arg(text));
+    }
+    if (report) {
+        options.pdfFile = parser.value(QStringLiteral("pdf"));
+        options.entriesFile = parser.value(QStringLiteral("entradas"));
+        options.escpFile = parser.value(QStringLiteral("escp"));
+        if (parser.isSet(QStringLiteral("imprimir"))) {
+            options.printer = parser.value(QStringLiteral("imprimir"));
+            if (options.printer.isEmpty())
+                throw UsageError(tr("missing printer name for --imprimir"));
+        }
+    }
+    return options;
+}
+
+QString CliOptions::helpText()
+{
+    QCommandLineParser parser;
+    addOptions(parser, true);
+    parser.setApplicationDescription(
+        tr("\n"
+           "search runs the item search of Sobrela without a window and prints its result as\n"
+           "tab-separated text: a header line with the 17 column names, one line per item\n"
+           "with each value as the grid shows it (display formats and separators of the\n"
+           "locale taken from the environment, LANG / LC_ALL; null as empty), then the\n"
+           "lines \"VENDA<TAB>total\" and \"SOBRELA<TAB>total\". In a value a tab, carriage\n"
+           "return, line feed and backslash are written as \\t, \\r, \\n and \\\\ (as\n"
+           "\"mariadb --batch\" writes them), so that every item stays on its line.\n"
+           "\n"
+           "report lays out the margin report of the same selection, as \"Imprimir\" does\n"
+           "in the program, and writes it without a window, as the options marked\n"
+           "\"report:\" ask. With none of them the list of texts goes to standard output.\n"
+           "A FILE is written whole or not at all; a path that is not a regular file\n"
+           "(a device, a FIFO, a folder) is refused. When the report meets an error (as\n"
+           "the 9,999-page limit) nothing is written.\n"
+           "\n"
+           "The connection settings are read as the program reads them: porta.txt,\n"
+           "sys.txt and sobrela.cnf beside this executable, else in the fixed folder\n"
+           "%1.")
+            .arg(ConnectionSettings::defaultFixedDir()));
+    // The parser's usage line would put the options before the command.
+    QString text = parser.helpText();
+    text.remove(0, text.indexOf(QLatin1Char('\n')) + 1);
+    return tr("Usage: sobrela-cli search [options]\n"
+              "       sobrela-cli report [options] [--pdf FILE] [--entradas FILE] [--escp FILE]\n"
+              "                          [--imprimir PRINTER]\n")
+        + text
+        + tr("\n"
+             "Exit status: 0 on success; 1 on an error, whose text goes to standard error\n"
+             "(a failed write on standard output included); 2 when sys.txt is in neither\n"
+             "place.\n");
+}
+
+QString CliOptions::versionText()
+{
+    return QStringLiteral("sobrela-cli %1\n").arg(QCoreApplication::applicationVersion());
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "browse/ItemSearch.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// The command line of sobrela-cli: the command first ("search" or "report"),
+// then its options. parse() throws UsageError for a line it cannot take,
+// with the text the user reads before "Try 'sobrela-cli --help'".
+class CliOptions
+{
+    Q_DECLARE_TR_FUNCTIONS(CliOptions)
+
+public:
+    enum Command { Help, Version, Search, Report };
+
+    // arguments as QCoreApplication::arguments() gives them.
+    static CliOptions parse(const QStringList &arguments);
+    static QString helpText();
+    static QString versionText();
+
+    Command command = Help;
+    bool hasSalesperson = false;
+    qint32 salesperson = 0;
+    QDate firstDay;
+    QDate lastDay;
+    int filter = ItemSearch::AllOrders;
+    QString pdfFile; // report only
+    QString entriesFile;
+    QString escpFile;
+    QString printer;
+
+    bool writesSomething() const
+    {
+        return !pdfFile.isEmpty() || !entriesFile.isEmpty() || !escpFile.isEmpty()
+            || !printer.isEmpty();
+    }
+};
+
+class UsageError
+{
+public:
+    explicit UsageError(const QString &text)
+        : message(text)
+    { }
+    QString message;
+};
