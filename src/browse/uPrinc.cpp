@@ -43,23 +43,10 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
 
     qryLista = new SqlQuery(&UniConnection1, QStringLiteral("qryLista"), this);
     ItemRow::declareFields(*qryLista);
-    qryListapreco = qryLista->fieldByName(QStringLiteral("preco"));
-    qryListadtpedido = qryLista->fieldByName(QStringLiteral("dtpedido"));
-    qryListaCodForma = qryLista->fieldByName(QStringLiteral("CodForma"));
     qryListanumped = qryLista->fieldByName(QStringLiteral("numped"));
-    qryListacodcli = qryLista->fieldByName(QStringLiteral("codcli"));
-    qryListacliente = qryLista->fieldByName(QStringLiteral("cliente"));
     qryListacoditem = qryLista->fieldByName(QStringLiteral("coditem"));
-    qryListacodtab = qryLista->fieldByName(QStringLiteral("codtab"));
-    qryListacodprod = qryLista->fieldByName(QStringLiteral("codprod"));
-    qryListadescricao = qryLista->fieldByName(QStringLiteral("descricao"));
-    qryListaqt = qryLista->fieldByName(QStringLiteral("qt"));
     qryListaptabela = qryLista->fieldByName(QStringLiteral("ptabela"));
-    qryListapunit = qryLista->fieldByName(QStringLiteral("punit"));
     qryListaSOBRELA = qryLista->fieldByName(QStringLiteral("SOBRELA"));
-    qryListatabela = qryLista->fieldByName(QStringLiteral("tabela"));
-    qryListaprazo = qryLista->fieldByName(QStringLiteral("prazo"));
-    qryListaacrescimo = qryLista->fieldByName(QStringLiteral("acrescimo"));
 
     qryVendedor = new SqlQuery(&UniConnection1, QStringLiteral("qryVendedor"), this);
     qryVendedor->setSql({ QStringLiteral(
@@ -458,7 +445,6 @@ void TfrmSobrela::cxGrid1DBTableView1DblClick()
 {
     if (refuseWhileRunning())
         return;
-    // frmEdicao refers to the dialog from its creation until it is freed.
     const std::unique_ptr<TfrmEdicao> dialog = std::make_unique<TfrmEdicao>(
         this, &UniConnection1, qryLista, [this] { btnPesquisaClick(); });
     dialog->exec();

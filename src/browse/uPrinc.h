@@ -53,11 +53,8 @@ public:
     TRDprint *RDprint1 = nullptr;
     LookupListModel *dscVendedor = nullptr;
 
-    // Column objects of the item result set.
-    SqlField qryListapreco, qryListadtpedido, qryListaCodForma, qryListanumped, qryListacodcli,
-        qryListacliente, qryListacoditem, qryListacodtab, qryListacodprod, qryListadescricao,
-        qryListaqt, qryListaptabela, qryListapunit, qryListaSOBRELA, qryListatabela,
-        qryListaprazo, qryListaacrescimo;
+    // The column objects of the item result set that are read through the window.
+    SqlField qryListanumped, qryListacoditem, qryListaptabela, qryListaSOBRELA;
 
     // Controls.
     QFrame *Panel1 = nullptr;
