@@ -3,6 +3,7 @@
 #include "app/ErrorBox.h"
 #include "data/SqlQuery.h"
 #include "FormFont.h"
+#include "FormMetrics.h"
 #include "grid/DataGrid.h"
 #include "grid/GridTableView.h"
 #include "ItemListModel.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,9 +71,7 @@ TfrmSobrela::~TfrmSobrela() = default;
 
 int TfrmSobrela::px(int pixelsAt96Dpi) const
 {
-    const QScreen *s = screen();
-    const qreal dpi = s ? s->logicalDotsPerInch() : 96.0;
-    return qRound(pixelsAt96Dpi * dpi / 96.0);
+    return FormMetrics::px(this, pixelsAt96Dpi);
 }
 
 void TfrmSobrela::buildControls()

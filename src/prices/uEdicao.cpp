@@ -1,6 +1,8 @@
 #include "uEdicao.h"
 
 #include "app/ErrorBox.h"
+#include "browse/FormFont.h"
+#include "browse/FormMetrics.h"
 #include "ButtonPictures.h"
 #include "data/SqlQuery.h"
 #include "GlowButton.h"
@@ -8,31 +10,11 @@
 #include "PriceEdit.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 
 TfrmEdicao *frmEdicao = nullptr;
-
-namespace {
-
-// Tahoma is not part of a Linux desktop; fonts-wine brings a metric-compatible one.
-QString tahoma()
-{
-    static const QString family = [] {
-        const QString name = QStringLiteral("Tahoma");
-        if (!QFontDatabase::families().contains(name)) {
-            // Its bold face draws thin and wide at small sizes; the regular
-            // one, emboldened, looks like the original.
-            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
-        }
-        return name;
-    }();
-    return family;
-}
-
-} // namespace
 
 TfrmEdicao::TfrmEdicao(
     QWidget *owner, DbConnection *connection, SqlQuery *items, std::function<void()> search)
@@ -70,9 +52,7 @@ TfrmEdicao::~TfrmEdicao()
 
 int TfrmEdicao::px(int pixelsAt96Dpi) const
 {
-    const QScreen *s = screen();
-    const qreal dpi = s ? s->logicalDotsPerInch() : 96.0;
-    return qRound(pixelsAt96Dpi * dpi / 96.0);
+    return FormMetrics::px(this, pixelsAt96Dpi);
 }
 
 void TfrmEdicao::buildControls()
@@ -82,8 +62,8 @@ void TfrmEdicao::buildControls()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
-    QFont base(tahoma());
-    base.setPixelSize(px(11));
+    // Tahoma 8 pt is 11 pixels high at 96 dpi.
+    const QFont base = FormFont::tahoma(px(11));
     setFont(base);
     setFixedSize(px(608), px(134));
 
