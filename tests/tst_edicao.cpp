@@ -10,6 +10,7 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QClipboard>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void flows_data();
     void flows();
     void lookKeysAndFocus();
+    void pasteIsJudged_data();
+    void pasteIsJudged();
     void noItemToEdit_data();
     void noItemToEdit();
     void wideItemCode();
@@ -285,6 +288,49 @@ void tst_Edicao::lookKeysAndFocus()
         QTest::keyClick(dialog.btnSalvar, Qt::Key_Escape);
     });
     QCOMPARE(updated().size(), 0);
+}
+
+void tst_Edicao::pasteIsJudged_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("replace"); // paste over the whole text, else at its end
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("a number") << "4,50" << true << "12,5"
+                              << "12,5";
+    QTest::newRow("an exponent") << "4,50" << true << "-2,5e-1"
+                                 << "-2,5e-1";
+    QTest::newRow("the thousands separator") << "4,50" << true << "1.234,50"
+                                             << "4,50";
+    QTest::newRow("a point as decimal") << "4,50" << false << ".5"
+                                        << "4,50";
+    QTest::newRow("a letter among digits") << "4,50" << true << "1x2"
+                                           << "4,50";
+    QTest::newRow("blanks around") << "4,50" << true << " 7 "
+                                   << "4,50";
+    QTest::newRow("a grouped value shown stays editable") << "1.234,50" << false << "1"
+                                                          << "1.234,501";
+    QTest::newRow("over a grouped value, a separator pasted anew") << "1.234,50" << true << "9.9"
+                                                                   << "1.234,50";
+}
+
+void tst_Edicao::pasteIsJudged()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, replace);
+    QFETCH(QString, pasted);
+    QFETCH(QString, result);
+    PriceEdit box;
+    box.setText(shown);
+    box.show();
+    box.setFocus();
+    if (replace)
+        box.selectAll();
+    else
+        box.end(false);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box.text(), result);
 }
 
 void tst_Edicao::noItemToEdit_data()
