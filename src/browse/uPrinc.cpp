@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
     : QWidget(parent)
@@ -43,10 +44,6 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
 
     qryLista = new SqlQuery(&UniConnection1, QStringLiteral("qryLista"), this);
     ItemRow::declareFields(*qryLista);
-    qryListanumped = qryLista->fieldByName(QStringLiteral("numped"));
-    qryListacoditem = qryLista->fieldByName(QStringLiteral("coditem"));
-    qryListaptabela = qryLista->fieldByName(QStringLiteral("ptabela"));
-    qryListaSOBRELA = qryLista->fieldByName(QStringLiteral("SOBRELA"));
 
     qryVendedor = new SqlQuery(&UniConnection1, QStringLiteral("qryVendedor"), this);
     qryVendedor->setSql({ QStringLiteral(
@@ -60,6 +57,7 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
         = new LookupListModel(qryVendedor, QStringLiteral("codfunc"), QStringLiteral("nome"), this);
 
     buildControls();
+    nameControls();
     wireEvents();
 
     // The creation step runs before the window is shown; its boxes come first.
@@ -194,6 +192,21 @@ void TfrmSobrela::buildControls()
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     btnPesquisa->setFocus();
+}
+
+void TfrmSobrela::nameControls()
+{
+    // Each part is named as its member: tests and tools find it by that name.
+    const std::pair<QObject *, const char *> parts[] = { { DataSource1, "DataSource1" },
+        { RDprint1, "RDprint1" }, { dscVendedor, "dscVendedor" }, { Panel1, "Panel1" },
+        { Label5, "Label5" }, { Label6, "Label6" }, { btnPesquisa, "btnPesquisa" }, { dt1, "dt1" },
+        { dt2, "dt2" }, { DBLookupComboBox1, "DBLookupComboBox1" }, { btnCorrigir, "btnCorrigir" },
+        { btnImprimir, "btnImprimir" }, { CheckBox1, "CheckBox1" },
+        { btnZeraTabela, "btnZeraTabela" }, { ComboBox1, "ComboBox1" }, { cxGrid1, "cxGrid1" },
+        { cxGrid1DBTableView1, "cxGrid1DBTableView1" }, { Panel2, "Panel2" }, { Label1, "Label1" },
+        { Label2, "Label2" }, { Label3, "Label3" }, { Label4, "Label4" }, { Gauge1, "Gauge1" } };
+    for (const auto &[part, name] : parts)
+        part->setObjectName(QLatin1String(name));
 }
 
 void TfrmSobrela::wireEvents()

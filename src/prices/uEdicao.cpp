@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QScreen>
 
+#include <utility>
+
 TfrmEdicao *frmEdicao = nullptr;
 
 TfrmEdicao::TfrmEdicao(
@@ -110,6 +112,14 @@ void TfrmEdicao::buildControls()
     lblSemItem->move(px(264), px(101) - accentRoom);
     lblSemItem->adjustSize();
     lblSemItem->hide();
+
+    // Each control is named as its member: tests and tools find it by that name.
+    const std::pair<QWidget *, const char *> controls[] = { { Label1, "Label1" },
+        { DBText1, "DBText1" }, { Label2, "Label2" }, { DBEdit1, "DBEdit1" }, { Label3, "Label3" },
+        { DBText2, "DBText2" }, { Label4, "Label4" }, { btnSalvar, "btnSalvar" },
+        { btnCancelar, "btnCancelar" }, { lblSemItem, "lblSemItem" } };
+    for (const auto &[control, name] : controls)
+        control->setObjectName(QLatin1String(name));
 
     setTabOrder(DBEdit1, btnSalvar);
     setTabOrder(btnSalvar, btnCancelar);
