@@ -74,7 +74,7 @@ int TfrmSobrela::px(int pixelsAt96Dpi) const
 
 void TfrmSobrela::buildControls()
 {
-    setWindowTitle(QStringLiteral("Sobrela"));
+    setWindowTitle(tr("Sobrela"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     // Tahoma 8 pt is 11 pixels high at 96 dpi.
@@ -109,16 +109,16 @@ void TfrmSobrela::buildControls()
 
     Panel1 = panel(46);
     layout->addWidget(Panel1);
-    Label5 = caption(QStringLiteral("VENDA"), Panel1);
+    Label5 = caption(tr("VENDA"), Panel1);
     Label5->move(px(99), px(3));
     Label5->adjustSize();
     Label5->setFixedHeight(px(13));
-    Label6 = caption(QStringLiteral("VENDEDOR"), Panel1);
+    Label6 = caption(tr("VENDEDOR"), Panel1);
     Label6->move(px(323), px(3));
     Label6->adjustSize();
     Label6->setFixedHeight(px(13));
 
-    btnPesquisa = button(QStringLiteral("Pesquisar"), Panel1);
+    btnPesquisa = button(tr("Pesquisar"), Panel1);
     place(btnPesquisa, 16, 8, 75, 25);
     const QString shortDate = QLocale().dateFormat(QLocale::ShortFormat);
     for (QDateEdit **picker : { &dt1, &dt2 }) {
@@ -134,22 +134,21 @@ void TfrmSobrela::buildControls()
     DBLookupComboBox1->setMaxVisibleItems(7);
     DBLookupComboBox1->setListSource(dscVendedor);
     place(DBLookupComboBox1, 323, 16, 289, 21);
-    btnCorrigir = button(QStringLiteral("Corrigir"), Panel1);
+    btnCorrigir = button(tr("Corrigir"), Panel1);
     place(btnCorrigir, 640, 3, 75, 25);
-    btnImprimir = button(QStringLiteral("Imprimir"), Panel1);
+    btnImprimir = button(tr("Imprimir"), Panel1);
     place(btnImprimir, 1184, 3, 75, 25);
-    CheckBox1 = new QCheckBox(QStringLiteral("SOMENTE P.TABELA ZERADA"), Panel1);
+    CheckBox1 = new QCheckBox(tr("SOMENTE P.TABELA ZERADA"), Panel1);
     CheckBox1->setChecked(true);
     place(CheckBox1, 640, 27, 173, 17);
-    btnZeraTabela = button(QStringLiteral("Zerar P. Tabela"), Panel1);
+    btnZeraTabela = button(tr("Zerar P. Tabela"), Panel1);
     place(btnZeraTabela, 824, 3, 89, 25);
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     // Typed text stays as typed: one change, one search.
     ComboBox1->setCompleter(nullptr);
-    ComboBox1->addItems({ QStringLiteral("<< TODOS >>"), QStringLiteral("FATURADOS"),
-        QStringLiteral("NÃO FATURADOS") });
+    ComboBox1->addItems({ tr("<< TODOS >>"), tr("FATURADOS"), tr("NÃO FATURADOS") });
     ComboBox1->setCurrentIndex(0);
     // The open list's rows would be as high as the font's line, which cuts
     // the tilde of "NÃO": each entry asks for a row its accents fit in.
@@ -176,8 +175,8 @@ void TfrmSobrela::buildControls()
 
     Panel2 = panel(41);
     layout->addWidget(Panel2);
-    Label1 = caption(QStringLiteral("VENDA"), Panel2);
-    Label2 = caption(QStringLiteral("SOBRELA"), Panel2);
+    Label1 = caption(tr("VENDA"), Panel2);
+    Label2 = caption(tr("SOBRELA"), Panel2);
     Label3 = new QLabel(Panel2);
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label4 = new QLabel(Panel2);
@@ -435,14 +434,13 @@ void TfrmSobrela::btnZeraTabelaClick()
     if (refuseWhileRunning())
         return;
     if (qryVendedor->isActive() && qryVendedor->isEmpty()) {
-        QMessageBox none(QMessageBox::Warning, QStringLiteral("Atenção"),
-            QStringLiteral("Nenhum vendedor na lista: nenhum preço foi zerado."), QMessageBox::Ok,
-            this);
+        QMessageBox none(QMessageBox::Warning, tr("Atenção"),
+            tr("Nenhum vendedor na lista: nenhum preço foi zerado."), QMessageBox::Ok, this);
         none.exec();
         return;
     }
-    QMessageBox confirm(QMessageBox::Question, QStringLiteral("Atenção"),
-        QStringLiteral("Zerar os preços?"), QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox confirm(QMessageBox::Question, tr("Atenção"), tr("Zerar os preços?"),
+        QMessageBox::Yes | QMessageBox::No, this);
     confirm.setDefaultButton(QMessageBox::Yes);
     if (confirm.exec() != QMessageBox::Yes)
         return;

@@ -59,7 +59,7 @@ int TfrmEdicao::px(int pixelsAt96Dpi) const
 
 void TfrmEdicao::buildControls()
 {
-    setWindowTitle(QStringLiteral("EDIÇÃO DE PRODUTO"));
+    setWindowTitle(tr("EDIÇÃO DE PRODUTO"));
     // A fixed border with the caption only: no system menu, no title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::MSWindowsFixedSizeDialogHint);
@@ -85,25 +85,25 @@ void TfrmEdicao::buildControls()
         l->adjustSize();
         return l;
     };
-    Label1 = label(QStringLiteral("DESCRIÇÃO"), 12, 3);
+    Label1 = label(tr("DESCRIÇÃO"), 12, 3);
     DBText1 = new QLabel(this);
     DBText1->setPalette(navy);
     DBText1->setGeometry(px(12), px(20), px(448), px(17));
-    Label2 = label(QStringLiteral("PREÇO DE TABELA"), 12, 43);
+    Label2 = label(tr("PREÇO DE TABELA"), 12, 43);
     DBEdit1 = new PriceEdit(this);
     DBEdit1->setGeometry(px(12), px(58), px(121), px(21));
-    Label3 = label(QStringLiteral("PREÇO DE VENDA"), 139, 43);
+    Label3 = label(tr("PREÇO DE VENDA"), 139, 43);
     DBText2 = new QLabel(this);
     DBText2->setPalette(navy);
     DBText2->setGeometry(px(139), px(61), px(92), px(17));
-    Label4 = label(QStringLiteral("SAIR [ESC]"), 539, 3);
+    Label4 = label(tr("SAIR [ESC]"), 539, 3);
 
-    btnSalvar = new GlowButton(QStringLiteral("SALVAR"), ButtonPictures::save(), this);
+    btnSalvar = new GlowButton(tr("SALVAR"), ButtonPictures::save(), this);
     btnSalvar->setGeometry(px(12), px(85), px(119), px(46));
-    btnCancelar = new GlowButton(QStringLiteral("CANCELAR"), ButtonPictures::cancel(), this);
+    btnCancelar = new GlowButton(tr("CANCELAR"), ButtonPictures::cancel(), this);
     btnCancelar->setGeometry(px(133), px(85), px(119), px(46));
 
-    lblSemItem = new QLabel(QStringLiteral("Nenhum item para editar."), this);
+    lblSemItem = new QLabel(tr("Nenhum item para editar."), this);
     QPalette red = palette();
     red.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
     lblSemItem->setPalette(red);
