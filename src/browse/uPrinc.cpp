@@ -227,6 +227,9 @@ void TfrmSobrela::wireEvents()
     // The window watches every event of the application: Esc reaches
     // "Corrigir" (the window's cancel button) before any control sees the
     // key, and the panels' resizes and the calendars' closing come here too.
+    // A filter rather than a shortcut: Esc is refused while a drop-down list
+    // is open and taken with Meta held, and a calendar's closing is seen only
+    // as its popup hides.
     qApp->installEventFilter(this);
 }
 

@@ -125,6 +125,8 @@ void TfrmEdicao::buildControls()
     setTabOrder(btnSalvar, btnCancelar);
 
     // Key preview: the window sees every key before the focused control.
+    // A filter rather than a shortcut: Esc presses "CANCELAR" with any
+    // modifier held, which one shortcut cannot match.
     installEventFilter(this);
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
