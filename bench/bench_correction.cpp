@@ -8,6 +8,7 @@
 #include "browse/uPrinc.h"
 #include "common/NumericLocale.h"
 #include "data/SqlQuery.h"
+#include "FormControl.h"
 #include "prices/PriceCorrection.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
@@ -140,13 +141,13 @@ int main(int argc, char *argv[])
     TfrmSobrela window(db.settings());
     window.resize(1266, 680);
     window.show();
-    window.dt1->setDate(FirstDay);
-    window.dt2->setDate(LastDay);
-    window.btnPesquisa->click();
-    window.CheckBox1->setChecked(false);
+    control<QDateEdit>(window, "dt1")->setDate(FirstDay);
+    control<QDateEdit>(window, "dt2")->setDate(LastDay);
+    control<QPushButton>(window, "btnPesquisa")->click();
+    control<QCheckBox>(window, "CheckBox1")->setChecked(false);
     QElapsedTimer searchTimer;
     searchTimer.start();
-    window.btnPesquisa->click();
+    control<QPushButton>(window, "btnPesquisa")->click();
     const double searchMs = searchTimer.nsecsElapsed() / 1e6;
 
     std::vector<double> cLoop, core, wholeWindow;
@@ -178,7 +179,7 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         const double cpu = cpuMs();
         timer.start();
-        window.btnCorrigir->click();
+        control<QPushButton>(window, "btnCorrigir")->click();
         wholeWindow.push_back(timer.nsecsElapsed() / 1e6);
         wholeWindowCpu.push_back(cpuMs() - cpu);
     };

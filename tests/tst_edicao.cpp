@@ -4,6 +4,7 @@
 #include "common/Error.h"
 #include "data/SqlQuery.h"
 #include "ModelTesters.h"
+#include "FormControl.h"
 #include "prices/GlowButton.h"
 #include "prices/ItemPriceEdit.h"
 #include "prices/PriceEdit.h"
@@ -11,6 +12,7 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QClipboard>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void flows_data();
     void flows();
     void lookKeysAndFocus();
+    void pasteIsJudged_data();
+    void pasteIsJudged();
     void noItemToEdit_data();
     void noItemToEdit();
     void wideItemCode();
@@ -75,10 +79,10 @@ void tst_Edicao::init()
     window = std::make_unique<TfrmSobrela>(db->settings());
     attachModelTesters(window.get());
     window->show();
-    window->dt1->setDate(QDate(2026, 3, 10));
-    window->dt2->setDate(QDate(2026, 3, 15));
-    window->btnPesquisa->click();
-    QCOMPARE(window->qryLista->recordCount(), 7);
+    control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
+    control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 15));
+    control<QPushButton>(window, "btnPesquisa")->click();
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(), 7);
 }
 
 void tst_Edicao::withDialog(const std::function<void(TfrmEdicao &)> &act)
@@ -196,28 +200,28 @@ void tst_Edicao::flows()
     QFETCH(QVariant, stored);
     QFETCH(int, updates);
     QFETCH(QString, listed);
-    QVERIFY(window->qryLista->locate(QStringLiteral("coditem"), coditem));
-    QVERIFY(window->qryLista->recNo() > 1);
+    QVERIFY(control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), coditem));
+    QVERIFY(control<SqlQuery>(window, "qryLista")->recNo() > 1);
 
     QString shown;
     bool stayedOpen = false;
     withDialog([&](TfrmEdicao &dialog) {
         if (replace)
-            dialog.DBEdit1->selectAll();
+            control<PriceEdit>(dialog, "DBEdit1")->selectAll();
         else
-            QTest::keyClick(dialog.DBEdit1, Qt::Key_End);
+            QTest::keyClick(control<PriceEdit>(dialog, "DBEdit1"), Qt::Key_End);
         for (const QChar c : keys) {
             if (c == QLatin1Char('\b'))
-                QTest::keyClick(dialog.DBEdit1, Qt::Key_Backspace);
+                QTest::keyClick(control<PriceEdit>(dialog, "DBEdit1"), Qt::Key_Backspace);
             else
-                QTest::keyClicks(dialog.DBEdit1, QString(c));
+                QTest::keyClicks(control<PriceEdit>(dialog, "DBEdit1"), QString(c));
         }
-        shown = dialog.DBEdit1->text();
+        shown = control<PriceEdit>(dialog, "DBEdit1")->text();
         if (escape) {
-            QTest::keyClick(dialog.DBEdit1, Qt::Key_Escape);
+            QTest::keyClick(control<PriceEdit>(dialog, "DBEdit1"), Qt::Key_Escape);
             return;
         }
-        dialog.btnSalvar->click();
+        control<GlowButton>(dialog, "btnSalvar")->click();
         stayedOpen = dialog.isVisible();
     });
     QCOMPARE(shown, shownAfterKeys);
@@ -230,15 +234,22 @@ void tst_Edicao::flows()
     if (!stored.isNull())
         QCOMPARE(db->value(read), stored.toDouble());
     // Back on the same item, showing what is stored.
-    QCOMPARE(window->qryListacoditem.asLargeInt(), coditem);
-    QCOMPARE(window->qryListaptabela.displayText(), listed);
+    QCOMPARE(
+        control<SqlQuery>(window, "qryLista")->fieldByName(QStringLiteral("coditem")).asLargeInt(),
+        coditem);
+    QCOMPARE(
+        control<SqlQuery>(window, "qryLista")->fieldByName(QStringLiteral("ptabela")).displayText(),
+        listed);
     if (listed.isEmpty())
-        QCOMPARE(window->qryListaSOBRELA.displayText(), QString());
+        QCOMPARE(control<SqlQuery>(window, "qryLista")
+                     ->fieldByName(QStringLiteral("SOBRELA"))
+                     .displayText(),
+            QString());
 }
 
 void tst_Edicao::lookKeysAndFocus()
 {
-    QVERIFY(window->qryLista->locate(QStringLiteral("coditem"), 3));
+    QVERIFY(control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), 3));
     withDialog([this](TfrmEdicao &dialog) {
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -250,43 +261,90 @@ void tst_Edicao::lookKeysAndFocus()
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
         const QRect desktop = dialog.screen()->geometry();
         QVERIFY(qAbs(dialog.geometry().center().x() - desktop.center().x()) <= 1);
-        QCOMPARE(dialog.DBText1->text(), QStringLiteral("Arroz"));
-        QCOMPARE(dialog.DBText2->text(), QStringLiteral("5,00"));
-        QCOMPARE(dialog.DBEdit1->text(), QStringLiteral("4,50"));
-        QVERIFY(dialog.btnSalvar->isEnabled());
-        QVERIFY(!dialog.lblSemItem->isVisible());
+        QCOMPARE(control<QLabel>(dialog, "DBText1")->text(), QStringLiteral("Arroz"));
+        QCOMPARE(control<QLabel>(dialog, "DBText2")->text(), QStringLiteral("5,00"));
+        QCOMPARE(control<PriceEdit>(dialog, "DBEdit1")->text(), QStringLiteral("4,50"));
+        QVERIFY(control<GlowButton>(dialog, "btnSalvar")->isEnabled());
+        QVERIFY(!control<QLabel>(dialog, "lblSemItem")->isVisible());
 
         // Focus starts in the edit box; Tab goes to SALVAR, then CANCELAR.
-        QTRY_COMPARE(dialog.focusWidget(), static_cast<QWidget *>(dialog.DBEdit1));
-        QTest::keyClick(dialog.DBEdit1, Qt::Key_Tab);
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(dialog.btnSalvar));
-        QTest::keyClick(dialog.btnSalvar, Qt::Key_Tab);
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(dialog.btnCancelar));
+        QTRY_COMPARE(
+            dialog.focusWidget(), static_cast<QWidget *>(control<PriceEdit>(dialog, "DBEdit1")));
+        QTest::keyClick(control<PriceEdit>(dialog, "DBEdit1"), Qt::Key_Tab);
+        QCOMPARE(
+            dialog.focusWidget(), static_cast<QWidget *>(control<GlowButton>(dialog, "btnSalvar")));
+        QTest::keyClick(control<GlowButton>(dialog, "btnSalvar"), Qt::Key_Tab);
+        QCOMPARE(dialog.focusWidget(),
+            static_cast<QWidget *>(control<GlowButton>(dialog, "btnCancelar")));
 
         // A text that is no number is refused as the box loses the focus,
         // and the focus goes back to it with the text kept.
-        dialog.DBEdit1->setFocus();
-        dialog.DBEdit1->setText(QStringLiteral("1,2,3"));
-        dialog.DBEdit1->setModified(true);
-        QTest::keyClick(dialog.DBEdit1, Qt::Key_Tab);
+        control<PriceEdit>(dialog, "DBEdit1")->setFocus();
+        control<PriceEdit>(dialog, "DBEdit1")->setText(QStringLiteral("1,2,3"));
+        control<PriceEdit>(dialog, "DBEdit1")->setModified(true);
+        QTest::keyClick(control<PriceEdit>(dialog, "DBEdit1"), Qt::Key_Tab);
 
         QCOMPARE(boxes->texts(),
             QStringList { "'1,2,3' is not a valid floating point value for field 'ptabela'" });
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(dialog.DBEdit1));
-        QCOMPARE(dialog.DBEdit1->text(), QStringLiteral("1,2,3"));
+        QCOMPARE(
+            dialog.focusWidget(), static_cast<QWidget *>(control<PriceEdit>(dialog, "DBEdit1")));
+        QCOMPARE(control<PriceEdit>(dialog, "DBEdit1")->text(), QStringLiteral("1,2,3"));
 
         // A number is taken in and shown in the field's format.
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        dialog.DBEdit1->selectAll();
-        QTest::keyClicks(dialog.DBEdit1, QStringLiteral("7,1"));
-        QTest::keyClick(dialog.DBEdit1, Qt::Key_Tab);
-        QCOMPARE(dialog.DBEdit1->text(), QStringLiteral("7,10"));
+        control<PriceEdit>(dialog, "DBEdit1")->selectAll();
+        QTest::keyClicks(control<PriceEdit>(dialog, "DBEdit1"), QStringLiteral("7,1"));
+        QTest::keyClick(control<PriceEdit>(dialog, "DBEdit1"), Qt::Key_Tab);
+        QCOMPARE(control<PriceEdit>(dialog, "DBEdit1")->text(), QStringLiteral("7,10"));
 
         // Esc on a button (key preview) leaves without storing.
-        QTest::keyClick(dialog.btnSalvar, Qt::Key_Escape);
+        QTest::keyClick(control<GlowButton>(dialog, "btnSalvar"), Qt::Key_Escape);
     });
     QCOMPARE(updated().size(), 0);
+}
+
+void tst_Edicao::pasteIsJudged_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("replace"); // paste over the whole text, else at its end
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("a number") << "4,50" << true << "12,5"
+                              << "12,5";
+    QTest::newRow("an exponent") << "4,50" << true << "-2,5e-1"
+                                 << "-2,5e-1";
+    QTest::newRow("the thousands separator") << "4,50" << true << "1.234,50"
+                                             << "4,50";
+    QTest::newRow("a point as decimal") << "4,50" << false << ".5"
+                                        << "4,50";
+    QTest::newRow("a letter among digits") << "4,50" << true << "1x2"
+                                           << "4,50";
+    QTest::newRow("blanks around") << "4,50" << true << " 7 "
+                                   << "4,50";
+    QTest::newRow("a grouped value shown stays editable") << "1.234,50" << false << "1"
+                                                          << "1.234,501";
+    QTest::newRow("over a grouped value, a separator pasted anew") << "1.234,50" << true << "9.9"
+                                                                   << "1.234,50";
+}
+
+void tst_Edicao::pasteIsJudged()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, replace);
+    QFETCH(QString, pasted);
+    QFETCH(QString, result);
+    PriceEdit box;
+    box.setText(shown);
+    box.show();
+    box.setFocus();
+    if (replace)
+        box.selectAll();
+    else
+        box.end(false);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box.text(), result);
 }
 
 void tst_Edicao::noItemToEdit_data()
@@ -300,12 +358,12 @@ void tst_Edicao::noItemToEdit()
 {
     QFETCH(bool, emptyList);
     if (emptyList) {
-        window->dt1->setDate(QDate(2026, 3, 15));
-        window->dt2->setDate(QDate(2026, 3, 10));
-        window->btnPesquisa->click();
-        QCOMPARE(window->qryLista->recordCount(), 0);
+        control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 15));
+        control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 10));
+        control<QPushButton>(window, "btnPesquisa")->click();
+        QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(), 0);
     } else {
-        QVERIFY(window->qryLista->locate(QStringLiteral("coditem"), 3));
+        QVERIFY(control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), 3));
         DB_TRY(db->exec("delete from pedidoitens where coditem = 3"));
     }
     const double rows = db->value(QStringLiteral("select count(*) from pedidoitens"));
@@ -316,23 +374,25 @@ void tst_Edicao::noItemToEdit()
         if (!dialog)
             return;
         [&] {
-            QCOMPARE(dialog->DBEdit1->text(), QString());
-            QVERIFY(dialog->DBEdit1->isReadOnly());
-            QVERIFY(!dialog->btnSalvar->isEnabled());
-            QVERIFY(dialog->lblSemItem->isVisible());
-            QTest::mouseClick(dialog->btnSalvar, Qt::LeftButton);
+            QCOMPARE(control<PriceEdit>(dialog, "DBEdit1")->text(), QString());
+            QVERIFY(control<PriceEdit>(dialog, "DBEdit1")->isReadOnly());
+            QVERIFY(!control<GlowButton>(dialog, "btnSalvar")->isEnabled());
+            QVERIFY(control<QLabel>(dialog, "lblSemItem")->isVisible());
+            QTest::mouseClick(control<GlowButton>(dialog, "btnSalvar"), Qt::LeftButton);
             QVERIFY(dialog->isVisible());
             checked = true;
         }();
-        QTest::keyClick(dialog->DBEdit1, Qt::Key_Escape);
+        QTest::keyClick(control<PriceEdit>(dialog, "DBEdit1"), Qt::Key_Escape);
         closedByEscape = !dialog->isVisible();
         // Closed whatever happened above, so that a failure never hangs the test.
         if (!closedByEscape)
             dialog->reject();
     });
     // A double click on the grid's empty area opens it too.
-    QTest::mouseDClick(window->cxGrid1DBTableView1->viewport(), Qt::LeftButton, {},
-        window->cxGrid1DBTableView1->viewport()->rect().bottomRight() - QPoint(5, 5));
+    QTest::mouseDClick(control<GridTableView>(window, "cxGrid1DBTableView1")->viewport(),
+        Qt::LeftButton, {},
+        control<GridTableView>(window, "cxGrid1DBTableView1")->viewport()->rect().bottomRight()
+            - QPoint(5, 5));
     QVERIFY(checked);
     QVERIFY(closedByEscape);
     QVERIFY(frmEdicao == nullptr);
@@ -345,19 +405,21 @@ void tst_Edicao::wideItemCode()
 {
     // 2^32 + 1 is 1 in 32 bits.
     DB_TRY(db->exec("insert into pedidoitens values (4294967297, 1000, 10, 1, 1, 5.00, 3.33)"));
-    window->btnPesquisa->click();
-    QVERIFY(window->qryLista->locate(QStringLiteral("coditem"), 4294967297LL));
+    control<QPushButton>(window, "btnPesquisa")->click();
+    QVERIFY(control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), 4294967297LL));
     QString shown;
     withDialog([&shown](TfrmEdicao &dialog) {
-        shown = dialog.DBEdit1->text();
-        dialog.DBEdit1->selectAll();
-        QTest::keyClicks(dialog.DBEdit1, QStringLiteral("9"));
-        dialog.btnSalvar->click();
+        shown = control<PriceEdit>(dialog, "DBEdit1")->text();
+        control<PriceEdit>(dialog, "DBEdit1")->selectAll();
+        QTest::keyClicks(control<PriceEdit>(dialog, "DBEdit1"), QStringLiteral("9"));
+        control<GlowButton>(dialog, "btnSalvar")->click();
     });
     QCOMPARE(shown, QStringLiteral("3,33"));
     QCOMPARE(updated(), QList<qint64> { 4294967297LL });
     QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 1")), 4.50);
-    QCOMPARE(window->qryListacoditem.asLargeInt(), 4294967297LL);
+    QCOMPARE(
+        control<SqlQuery>(window, "qryLista")->fieldByName(QStringLiteral("coditem")).asLargeInt(),
+        4294967297LL);
 }
 
 void tst_Edicao::storeFailures_data()
@@ -377,16 +439,16 @@ void tst_Edicao::storeFailures()
     QFETCH(QByteArray, meanwhile);
     QFETCH(QString, error);
     QFETCH(double, stored);
-    QVERIFY(window->qryLista->locate(QStringLiteral("coditem"), 3));
+    QVERIFY(control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), 3));
     bool stayedOpen = false;
     QString shown;
     withDialog([&](TfrmEdicao &dialog) {
         DB_TRY(db->exec(meanwhile));
-        dialog.DBEdit1->selectAll();
-        QTest::keyClicks(dialog.DBEdit1, QStringLiteral("8"));
-        dialog.btnSalvar->click();
+        control<PriceEdit>(dialog, "DBEdit1")->selectAll();
+        QTest::keyClicks(control<PriceEdit>(dialog, "DBEdit1"), QStringLiteral("8"));
+        control<GlowButton>(dialog, "btnSalvar")->click();
         stayedOpen = dialog.isVisible();
-        shown = dialog.DBEdit1->text();
+        shown = control<PriceEdit>(dialog, "DBEdit1")->text();
     });
     QVERIFY(stayedOpen);
     QCOMPARE(shown, QStringLiteral("8,00"));

@@ -12,6 +12,7 @@
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
 #include "ModelTesters.h"
+#include "FormControl.h"
 #include "TestMain.h"
 #include "TestDatabase.h"
 
@@ -78,7 +79,12 @@ private:
     void clickArrow(QWidget *w);
     void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
     // Items are told apart by coditem, the search's second ordering key.
-    qint64 currentItem() const { return w->qryListacoditem.asLargeInt(); }
+    qint64 currentItem() const
+    {
+        return control<SqlQuery>(w, "qryLista")
+            ->fieldByName(QStringLiteral("coditem"))
+            .asLargeInt();
+    }
     qint64 itemAtLine(int line) const;
     int lineOfItem(qint64 coditem) const;
 
@@ -125,12 +131,12 @@ void tst_MainWindow::openWindow()
     w->resize(1266, 599);
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    w->dt1->setDate(QDate(2026, 3, 10));
-    w->dt2->setDate(QDate(2026, 3, 15));
-    w->btnPesquisa->click();
-    QCOMPARE(w->qryLista->recordCount(), 4);
+    control<QDateEdit>(w, "dt1")->setDate(QDate(2026, 3, 10));
+    control<QDateEdit>(w, "dt2")->setDate(QDate(2026, 3, 15));
+    control<QPushButton>(w, "btnPesquisa")->click();
+    QCOMPARE(control<SqlQuery>(w, "qryLista")->recordCount(), 4);
     m_searches = 0;
-    connect(w->qryLista, &SqlQuery::activeChanged, this,
+    connect(control<SqlQuery>(w, "qryLista"), &SqlQuery::activeChanged, this,
         [this](bool active) { m_searches += active ? 1 : 0; });
 }
 
@@ -153,15 +159,18 @@ void tst_MainWindow::key(Qt::Key k, Qt::KeyboardModifiers m)
 
 qint64 tst_MainWindow::itemAtLine(int line) const
 {
-    const GridRowModel *rows = w->cxGrid1DBTableView1->rowModel();
-    return w->qryListacoditem.largeIntAt(rows->sourceRowOf(rows->indexAtLine(line)));
+    const GridRowModel *rows = control<GridTableView>(w, "cxGrid1DBTableView1")->rowModel();
+    return control<SqlQuery>(w, "qryLista")
+        ->fieldByName(QStringLiteral("coditem"))
+        .largeIntAt(rows->sourceRowOf(rows->indexAtLine(line)));
 }
 
 int tst_MainWindow::lineOfItem(qint64 coditem) const
 {
-    const GridRowModel *rows = w->cxGrid1DBTableView1->rowModel();
-    for (int row = 0; row < w->qryLista->recordCount(); ++row) {
-        if (w->qryListacoditem.largeIntAt(row) == coditem)
+    const GridRowModel *rows = control<GridTableView>(w, "cxGrid1DBTableView1")->rowModel();
+    for (int row = 0; row < control<SqlQuery>(w, "qryLista")->recordCount(); ++row) {
+        if (control<SqlQuery>(w, "qryLista")->fieldByName(QStringLiteral("coditem")).largeIntAt(row)
+            == coditem)
             return rows->lineOf(rows->indexOfSourceRow(row));
     }
     return -1;
@@ -191,9 +200,10 @@ void tst_MainWindow::wiring()
     QFETCH(QString, event);
     QFETCH(int, expected);
     if (event == "pesquisar") {
-        QTest::mouseClick(w->btnPesquisa, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "btnPesquisa"), Qt::LeftButton);
     } else if (event.startsWith("dt")) {
-        QDateEdit *picker = event.startsWith("dt1") ? w->dt1 : w->dt2;
+        QDateEdit *picker
+            = event.startsWith("dt1") ? control<QDateEdit>(w, "dt1") : control<QDateEdit>(w, "dt2");
         if (event.endsWith("type")) {
             picker->setFocus();
             key(Qt::Key_Up);
@@ -205,20 +215,21 @@ void tst_MainWindow::wiring()
                 key(Qt::Key_Right);
                 key(Qt::Key_Return);
                 QCOMPARE(picker->date(), QDate(2026, 3, 11));
-                QCOMPARE(w->qryLista->recordCount(), 2); // the new date took effect
+                QCOMPARE(
+                    control<SqlQuery>(w, "qryLista")->recordCount(), 2); // the new date took effect
             } else {
                 key(Qt::Key_Escape);
             }
             QVERIFY(!QApplication::activePopupWidget());
         }
     } else if (event.startsWith("selector")) {
-        w->DBLookupComboBox1->setFocus();
+        control<LookupComboBox>(w, "DBLookupComboBox1")->setFocus();
         if (event.endsWith("down")) {
             key(Qt::Key_Down);
         } else if (event.endsWith("type")) {
-            QTest::keyClicks(w->DBLookupComboBox1, "br");
+            QTest::keyClicks(control<LookupComboBox>(w, "DBLookupComboBox1"), "br");
         } else {
-            QTest::mouseClick(w->DBLookupComboBox1, Qt::LeftButton);
+            QTest::mouseClick(control<LookupComboBox>(w, "DBLookupComboBox1"), Qt::LeftButton);
             QVERIFY(QApplication::activePopupWidget());
             if (event.endsWith("pick")) {
                 key(Qt::Key_Down);
@@ -229,24 +240,25 @@ void tst_MainWindow::wiring()
             QVERIFY(!QApplication::activePopupWidget());
         }
     } else if (event == "filter pick") {
-        clickArrow(w->ComboBox1);
+        clickArrow(control<QComboBox>(w, "ComboBox1"));
         QVERIFY(QApplication::activePopupWidget());
         key(Qt::Key_Down);
         key(Qt::Key_Return);
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("FATURADOS"));
+        QCOMPARE(control<QComboBox>(w, "ComboBox1")->currentText(), QStringLiteral("FATURADOS"));
     } else if (event == "filter type") {
-        w->ComboBox1->setFocus();
-        w->ComboBox1->lineEdit()->selectAll();
-        QTest::keyClicks(w->ComboBox1, "X");
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("X"));
+        control<QComboBox>(w, "ComboBox1")->setFocus();
+        control<QComboBox>(w, "ComboBox1")->lineEdit()->selectAll();
+        QTest::keyClicks(control<QComboBox>(w, "ComboBox1"), "X");
+        QCOMPARE(control<QComboBox>(w, "ComboBox1")->currentText(), QStringLiteral("X"));
     } else if (event == "check box") {
-        QTest::mouseClick(w->CheckBox1, Qt::LeftButton, {}, QPoint(5, w->CheckBox1->height() / 2));
-        QVERIFY(!w->CheckBox1->isChecked());
+        QTest::mouseClick(control<QCheckBox>(w, "CheckBox1"), Qt::LeftButton, {},
+            QPoint(5, control<QCheckBox>(w, "CheckBox1")->height() / 2));
+        QVERIFY(!control<QCheckBox>(w, "CheckBox1")->isChecked());
     } else if (event == "grid") {
-        GridTableView *view = w->cxGrid1DBTableView1;
+        GridTableView *view = control<GridTableView>(w, "cxGrid1DBTableView1");
         QTest::mouseClick(
             view->viewport(), Qt::LeftButton, {}, QPoint(30, 2 * view->lineHeight() + 3));
-        QCOMPARE(w->qryLista->currentRow(), 2);
+        QCOMPARE(control<SqlQuery>(w, "qryLista")->currentRow(), 2);
     }
     QCOMPARE(searches(), expected);
 }
@@ -268,13 +280,13 @@ void tst_MainWindow::invoicingFilterFollowsTheText()
     QFETCH(QString, text);
     QFETCH(int, position);
     QFETCH(int, rows);
-    w->ComboBox1->setCurrentIndex(2);
+    control<QComboBox>(w, "ComboBox1")->setCurrentIndex(2);
     m_searches = 0;
-    w->ComboBox1->setEditText(text);
+    control<QComboBox>(w, "ComboBox1")->setEditText(text);
     QCOMPARE(w->invoicingFilter(), position);
     QCOMPARE(searches(), text == QStringLiteral("NÃO FATURADOS") ? 0 : 1);
-    w->btnPesquisa->click();
-    QCOMPARE(w->qryLista->recordCount(), rows);
+    control<QPushButton>(w, "btnPesquisa")->click();
+    QCOMPARE(control<SqlQuery>(w, "qryLista")->recordCount(), rows);
 }
 
 void tst_MainWindow::escapeClicksCorrigir_data()
@@ -299,17 +311,17 @@ void tst_MainWindow::escapeClicksCorrigir()
     QFETCH(int, modifiers);
     QFETCH(int, clicks);
     const QMap<QString, QWidget *> named = {
-        { "btnPesquisa", w->btnPesquisa },
-        { "dt1", w->dt1 },
-        { "DBLookupComboBox1", w->DBLookupComboBox1 },
-        { "ComboBox1", w->ComboBox1 },
-        { "CheckBox1", w->CheckBox1 },
-        { "grid", w->cxGrid1DBTableView1 },
+        { "btnPesquisa", control<QPushButton>(w, "btnPesquisa") },
+        { "dt1", control<QDateEdit>(w, "dt1") },
+        { "DBLookupComboBox1", control<LookupComboBox>(w, "DBLookupComboBox1") },
+        { "ComboBox1", control<QComboBox>(w, "ComboBox1") },
+        { "CheckBox1", control<QCheckBox>(w, "CheckBox1") },
+        { "grid", control<GridTableView>(w, "cxGrid1DBTableView1") },
     };
     QWidget *target = named.value(focus);
     QVERIFY(target);
     target->setFocus();
-    QSignalSpy corrigir(w->btnCorrigir, &QPushButton::clicked);
+    QSignalSpy corrigir(control<QPushButton>(w, "btnCorrigir"), &QPushButton::clicked);
     key(Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(corrigir.count(), clicks);
     // The correction ends with its own search; Esc starts none besides.
@@ -328,10 +340,12 @@ void tst_MainWindow::escapeWithAListOpenOnlyClosesIt()
 {
     QFETCH(bool, selector);
     QFETCH(int, expectedSearches);
-    QComboBox *box = selector ? static_cast<QComboBox *>(w->DBLookupComboBox1) : w->ComboBox1;
+    QComboBox *box = selector
+        ? static_cast<QComboBox *>(control<LookupComboBox>(w, "DBLookupComboBox1"))
+        : control<QComboBox>(w, "ComboBox1");
     clickArrow(box);
     QVERIFY(QApplication::activePopupWidget());
-    QSignalSpy corrigir(w->btnCorrigir, &QPushButton::clicked);
+    QSignalSpy corrigir(control<QPushButton>(w, "btnCorrigir"), &QPushButton::clicked);
     key(Qt::Key_Escape);
     QVERIFY(!QApplication::activePopupWidget());
     QCOMPARE(corrigir.count(), 0);
@@ -348,10 +362,13 @@ void tst_MainWindow::tabOrderAndFirstFocus()
     attachModelTesters(w.get());
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QCOMPARE(QApplication::focusWidget(), w->btnPesquisa);
-    const QList<QWidget *> order
-        = { w->btnPesquisa, w->dt1, w->dt2, w->DBLookupComboBox1, w->btnCorrigir, w->btnImprimir,
-              w->CheckBox1, w->btnZeraTabela, w->ComboBox1, w->cxGrid1DBTableView1 };
+    QCOMPARE(QApplication::focusWidget(), control<QPushButton>(w, "btnPesquisa"));
+    const QList<QWidget *> order = { control<QPushButton>(w, "btnPesquisa"),
+        control<QDateEdit>(w, "dt1"), control<QDateEdit>(w, "dt2"),
+        control<LookupComboBox>(w, "DBLookupComboBox1"), control<QPushButton>(w, "btnCorrigir"),
+        control<QPushButton>(w, "btnImprimir"), control<QCheckBox>(w, "CheckBox1"),
+        control<QPushButton>(w, "btnZeraTabela"), control<QComboBox>(w, "ComboBox1"),
+        control<GridTableView>(w, "cxGrid1DBTableView1") };
     for (int i = 1; i <= order.size(); ++i) {
         key(Qt::Key_Tab);
         QVERIFY2(QApplication::focusWidget() == order[i % order.size()],
@@ -380,7 +397,9 @@ void tst_MainWindow::enterOrSpaceClicksAFocusedButton()
     QFETCH(QString, button);
     QFETCH(int, key);
     QPushButton *target = nullptr;
-    for (QPushButton *b : { w->btnPesquisa, w->btnCorrigir, w->btnZeraTabela, w->btnImprimir }) {
+    for (QPushButton *b :
+        { control<QPushButton>(w, "btnPesquisa"), control<QPushButton>(w, "btnCorrigir"),
+            control<QPushButton>(w, "btnZeraTabela"), control<QPushButton>(w, "btnImprimir") }) {
         if (b->text() == button)
             target = b;
     }
@@ -391,7 +410,7 @@ void tst_MainWindow::enterOrSpaceClicksAFocusedButton()
     this->key(Qt::Key(key));
     QCOMPARE(clicked.count(), 1);
     // The zeroing asks first; answered No, it changes nothing.
-    if (target == w->btnZeraTabela) {
+    if (target == control<QPushButton>(w, "btnZeraTabela")) {
         QCOMPARE(boxes->texts(), QStringList { QStringLiteral("Zerar os preços?") });
         boxes->clear();
     }
@@ -399,16 +418,16 @@ void tst_MainWindow::enterOrSpaceClicksAFocusedButton()
 
 void tst_MainWindow::salespersonListModel()
 {
-    QVERIFY(w->dscVendedor->findChild<QAbstractItemModelTester *>()); // attached in openWindow()
-    QCOMPARE(w->dscVendedor->rowCount(), 4);
-    QCOMPARE(w->dscVendedor->rowOfKey(QStringLiteral("5")), 2);
-    QCOMPARE(w->DBLookupComboBox1->maxVisibleItems(), 7);
+    QVERIFY(control<LookupListModel>(w, "dscVendedor")->findChild<QAbstractItemModelTester *>()); // attached in openWindow()
+    QCOMPARE(control<LookupListModel>(w, "dscVendedor")->rowCount(), 4);
+    QCOMPARE(control<LookupListModel>(w, "dscVendedor")->rowOfKey(QStringLiteral("5")), 2);
+    QCOMPARE(control<LookupComboBox>(w, "DBLookupComboBox1")->maxVisibleItems(), 7);
     // Closed, the list offers nothing; opened again, it offers its rows.
-    w->qryVendedor->close();
-    QCOMPARE(w->DBLookupComboBox1->count(), 0);
-    QCOMPARE(w->DBLookupComboBox1->keyValue(), QString());
-    DB_TRY(w->qryVendedor->open());
-    QCOMPARE(w->DBLookupComboBox1->count(), 4);
+    control<SqlQuery>(w, "qryVendedor")->close();
+    QCOMPARE(control<LookupComboBox>(w, "DBLookupComboBox1")->count(), 0);
+    QCOMPARE(control<LookupComboBox>(w, "DBLookupComboBox1")->keyValue(), QString());
+    DB_TRY(control<SqlQuery>(w, "qryVendedor")->open());
+    QCOMPARE(control<LookupComboBox>(w, "DBLookupComboBox1")->count(), 4);
 }
 
 void tst_MainWindow::selectorKeyboardChoosesWithoutSearching_data()
@@ -436,21 +455,23 @@ void tst_MainWindow::selectorKeyboardChoosesWithoutSearching()
     QFETCH(QStringList, keys);
     QFETCH(QString, chosen);
     QFETCH(QString, codfunc);
-    w->DBLookupComboBox1->setFocus();
+    control<LookupComboBox>(w, "DBLookupComboBox1")->setFocus();
     for (const QString &k : keys) {
         if (k == "Down")
             key(Qt::Key_Down);
         else if (k == "Up")
             key(Qt::Key_Up);
         else
-            QTest::keyClicks(w->DBLookupComboBox1, k);
+            QTest::keyClicks(control<LookupComboBox>(w, "DBLookupComboBox1"), k);
     }
-    QCOMPARE(w->DBLookupComboBox1->currentText(), chosen);
-    QCOMPARE(w->DBLookupComboBox1->keyValue(), codfunc);
+    QCOMPARE(control<LookupComboBox>(w, "DBLookupComboBox1")->currentText(), chosen);
+    QCOMPARE(control<LookupComboBox>(w, "DBLookupComboBox1")->keyValue(), codfunc);
     QVERIFY(!QApplication::activePopupWidget());
     QCOMPARE(searches(), 0);
     // The list is on the shown salesperson, for the next search.
-    QCOMPARE(QString::number(w->qryVendedor->fieldByName("codfunc").asInteger()), codfunc);
+    QCOMPARE(
+        QString::number(control<SqlQuery>(w, "qryVendedor")->fieldByName("codfunc").asInteger()),
+        codfunc);
 }
 
 void tst_MainWindow::cellsColumnsAndFormats_data()
@@ -484,7 +505,7 @@ void tst_MainWindow::cellsColumnsAndFormats()
     QFETCH(QString, caption);
     QFETCH(int, width);
     QFETCH(QStringList, cells);
-    GridTableView *view = w->cxGrid1DBTableView1;
+    GridTableView *view = control<GridTableView>(w, "cxGrid1DBTableView1");
     QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), caption);
     const int defaultWidth = view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 4;
     if (w->screen()->logicalDotsPerInch() == 96)
@@ -497,13 +518,13 @@ void tst_MainWindow::cellsColumnsAndFormats()
 
 void tst_MainWindow::gridFocusIsTheCurrentRow()
 {
-    GridTableView *view = w->cxGrid1DBTableView1;
+    GridTableView *view = control<GridTableView>(w, "cxGrid1DBTableView1");
     GridRowModel *rows = view->rowModel();
     auto lineTop = [view](int line) { return QPoint(40, line * view->lineHeight() + 3); };
     // A click moves the cursor; a move of the cursor moves the focus.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, lineTop(1));
-    QCOMPARE(w->qryLista->currentRow(), 1);
-    w->qryLista->next();
+    QCOMPARE(control<SqlQuery>(w, "qryLista")->currentRow(), 1);
+    control<SqlQuery>(w, "qryLista")->next();
     QCOMPARE(view->currentLine(), 2);
     const qint64 focused = currentItem();
 
@@ -528,8 +549,10 @@ void tst_MainWindow::gridFocusIsTheCurrentRow()
     QCOMPARE(currentItem(), 2);
     // ... while the result set keeps the server's order for the walks.
     QList<qint64> orders;
-    for (w->qryLista->first(); !w->qryLista->eof(); w->qryLista->next())
-        orders << w->qryListanumped.asLargeInt();
+    for (control<SqlQuery>(w, "qryLista")->first(); !control<SqlQuery>(w, "qryLista")->eof();
+         control<SqlQuery>(w, "qryLista")->next())
+        orders
+            << control<SqlQuery>(w, "qryLista")->fieldByName(QStringLiteral("numped")).asLargeInt();
     QCOMPARE(orders, (QList<qint64> { 1000, 1000, 1001, 1002 }));
     QCOMPARE(currentItem(), 4);
     QCOMPARE(view->currentLine(), 1);
@@ -548,23 +571,24 @@ void tst_MainWindow::fastWalkEndsInSight()
     DB_TRY(
         db->exec("insert into pedidoitens (coditem, numped, codprod, codfunc, qt, punit, ptabela)"
                  " select 100 + seq, 1001, 10, 1, 1, 5, 4.5 from seq_1_to_300"));
-    w->btnPesquisa->click();
-    GridTableView *view = w->cxGrid1DBTableView1;
+    control<QPushButton>(w, "btnPesquisa")->click();
+    GridTableView *view = control<GridTableView>(w, "cxGrid1DBTableView1");
     // A walk as the correction makes it, faster than the grid paints: the
     // focus is shown at most once a frame, and always ends on the cursor.
-    for (w->qryLista->first(); !w->qryLista->eof(); w->qryLista->next())
+    for (control<SqlQuery>(w, "qryLista")->first(); !control<SqlQuery>(w, "qryLista")->eof();
+         control<SqlQuery>(w, "qryLista")->next())
         QCoreApplication::processEvents();
-    QCOMPARE(view->currentLine(), w->qryLista->recordCount() - 1);
+    QCOMPARE(view->currentLine(), control<SqlQuery>(w, "qryLista")->recordCount() - 1);
     QTRY_VERIFY(view->visualRect(view->currentIndex()).bottom() <= view->viewport()->height());
     QVERIFY(view->firstVisibleLine() > 0);
 }
 
 void tst_MainWindow::groupAndFilterFromTheGrid()
 {
-    GridTableView *view = w->cxGrid1DBTableView1;
+    GridTableView *view = control<GridTableView>(w, "cxGrid1DBTableView1");
     GridRowModel *rows = view->rowModel();
-    GroupByBox *box = w->cxGrid1->groupByBox();
-    QVERIFY(w->qryLista->locate(QStringLiteral("coditem"), 1));
+    GroupByBox *box = control<DataGrid>(w, "cxGrid1")->groupByBox();
+    QVERIFY(control<SqlQuery>(w, "qryLista")->locate(QStringLiteral("coditem"), 1));
     // A DESCRIÇÃO header dropped on the group-by box.
     std::unique_ptr<QMimeData> drag(GridHeader::columnDrag(8, false));
     QDragEnterEvent enter(QPoint(20, 10), Qt::MoveAction, drag.get(), Qt::LeftButton, {});
@@ -639,14 +663,15 @@ void tst_MainWindow::groupAndFilterFromTheGrid()
 
 void tst_MainWindow::doubleClickAnywhereInTheGrid()
 {
-    GridTableView *view = w->cxGrid1DBTableView1;
+    GridTableView *view = control<GridTableView>(w, "cxGrid1DBTableView1");
     QSignalSpy spy(view, &GridTableView::gridDoubleClicked);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(40, view->lineHeight() + 3));
-    QCOMPARE(w->qryLista->currentRow(), 1); // the row double-clicked is the one edited
+    QCOMPARE(control<SqlQuery>(w, "qryLista")->currentRow(),
+        1); // the row double-clicked is the one edited
     QTest::mouseDClick(
         view->viewport(), Qt::LeftButton, {}, QPoint(40, view->viewport()->height() - 5));
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(w->qryLista->currentRow(), 1);
+    QCOMPARE(control<SqlQuery>(w, "qryLista")->currentRow(), 1);
 }
 
 void tst_MainWindow::noDataAndEmptyTotals()
@@ -654,10 +679,10 @@ void tst_MainWindow::noDataAndEmptyTotals()
     QCOMPARE(GridTableView::noDataText(), QStringLiteral("<No data to display>"));
     QCOMPARE(GroupByBox::hintText(),
         QStringLiteral("Drag a column header here to group by that column"));
-    w->dt1->setDate(QDate(2026, 4, 1));
-    w->btnPesquisa->click();
-    QCOMPARE(w->cxGrid1DBTableView1->rowModelLineCount(), 0);
-    QCOMPARE(w->Label3->text(), QStringLiteral("0,00"));
+    control<QDateEdit>(w, "dt1")->setDate(QDate(2026, 4, 1));
+    control<QPushButton>(w, "btnPesquisa")->click();
+    QCOMPARE(control<GridTableView>(w, "cxGrid1DBTableView1")->rowModelLineCount(), 0);
+    QCOMPARE(control<QLabel>(w, "Label3")->text(), QStringLiteral("0,00"));
     // Before the first search the totals are empty (the search here fails).
     db->writeSetting(QStringLiteral("porta.txt"), "1\n");
     boxes->clear();
@@ -665,9 +690,9 @@ void tst_MainWindow::noDataAndEmptyTotals()
     attachModelTesters(&failed);
     QCOMPARE(boxes->boxes().size(), 1);
     boxes->clear();
-    QCOMPARE(failed.Label3->text(), QString());
-    QCOMPARE(failed.Label4->text(), QString());
-    QCOMPARE(failed.cxGrid1DBTableView1->rowModelLineCount(), 0);
+    QCOMPARE(control<QLabel>(failed, "Label3")->text(), QString());
+    QCOMPARE(control<QLabel>(failed, "Label4")->text(), QString());
+    QCOMPARE(control<GridTableView>(failed, "cxGrid1DBTableView1")->rowModelLineCount(), 0);
 }
 
 void tst_MainWindow::layoutAt96Dpi_data()
@@ -704,33 +729,34 @@ void tst_MainWindow::layoutAt96Dpi()
     w->resize(windowWidth, 599);
     QCoreApplication::processEvents();
     const QMap<QString, QWidget *> named = {
-        { "btnPesquisa", w->btnPesquisa },
-        { "dt1", w->dt1 },
-        { "dt2", w->dt2 },
-        { "DBLookupComboBox1", w->DBLookupComboBox1 },
-        { "btnCorrigir", w->btnCorrigir },
-        { "btnImprimir", w->btnImprimir },
-        { "CheckBox1", w->CheckBox1 },
-        { "btnZeraTabela", w->btnZeraTabela },
-        { "ComboBox1", w->ComboBox1 },
-        { "Gauge1", w->Gauge1 },
+        { "btnPesquisa", ::control<QPushButton>(w, "btnPesquisa") },
+        { "dt1", ::control<QDateEdit>(w, "dt1") },
+        { "dt2", ::control<QDateEdit>(w, "dt2") },
+        { "DBLookupComboBox1", ::control<LookupComboBox>(w, "DBLookupComboBox1") },
+        { "btnCorrigir", ::control<QPushButton>(w, "btnCorrigir") },
+        { "btnImprimir", ::control<QPushButton>(w, "btnImprimir") },
+        { "CheckBox1", ::control<QCheckBox>(w, "CheckBox1") },
+        { "btnZeraTabela", ::control<QPushButton>(w, "btnZeraTabela") },
+        { "ComboBox1", ::control<QComboBox>(w, "ComboBox1") },
+        { "Gauge1", ::control<ProgressGauge>(w, "Gauge1") },
     };
     const QWidget *shown = named.value(control);
     QVERIFY(shown);
     QCOMPARE(shown->geometry(), geometry);
     // The bands, and the captions and totals ending at their edges.
-    QCOMPARE(w->Panel1->geometry(), QRect(0, 0, windowWidth, 46));
-    QCOMPARE(w->Panel2->geometry(), QRect(0, 599 - 41, windowWidth, 41));
-    QCOMPARE(w->cxGrid1->geometry(), QRect(0, 46, windowWidth, 599 - 46 - 41));
-    QCOMPARE(w->Label5->pos(), QPoint(99, 3));
-    QCOMPARE(w->Label6->pos(), QPoint(323, 3));
-    for (QLabel *caption : { w->Label1, w->Label2 })
+    QCOMPARE(::control<QFrame>(w, "Panel1")->geometry(), QRect(0, 0, windowWidth, 46));
+    QCOMPARE(::control<QFrame>(w, "Panel2")->geometry(), QRect(0, 599 - 41, windowWidth, 41));
+    QCOMPARE(
+        ::control<DataGrid>(w, "cxGrid1")->geometry(), QRect(0, 46, windowWidth, 599 - 46 - 41));
+    QCOMPARE(::control<QLabel>(w, "Label5")->pos(), QPoint(99, 3));
+    QCOMPARE(::control<QLabel>(w, "Label6")->pos(), QPoint(323, 3));
+    for (QLabel *caption : { ::control<QLabel>(w, "Label1"), ::control<QLabel>(w, "Label2") })
         QCOMPARE(caption->geometry().right() + 1, 72);
-    for (QLabel *total : { w->Label3, w->Label4 })
+    for (QLabel *total : { ::control<QLabel>(w, "Label3"), ::control<QLabel>(w, "Label4") })
         QCOMPARE(total->geometry().right() + 1, 175);
-    QCOMPARE(w->Label3->y(), 6);
-    QCOMPARE(w->Label4->y(), 21);
-    QVERIFY(!w->Gauge1->isVisible());
+    QCOMPARE(::control<QLabel>(w, "Label3")->y(), 6);
+    QCOMPARE(::control<QLabel>(w, "Label4")->y(), 21);
+    QVERIFY(!::control<ProgressGauge>(w, "Gauge1")->isVisible());
 }
 
 void tst_MainWindow::gaugeText_data()
@@ -751,9 +777,9 @@ void tst_MainWindow::gaugeText()
     QFETCH(int, maximum);
     QFETCH(int, progress);
     QFETCH(QString, text);
-    w->Gauge1->setMaxValue(maximum);
-    w->Gauge1->setProgress(progress);
-    QCOMPARE(w->Gauge1->text(), text);
+    control<ProgressGauge>(w, "Gauge1")->setMaxValue(maximum);
+    control<ProgressGauge>(w, "Gauge1")->setProgress(progress);
+    QCOMPARE(control<ProgressGauge>(w, "Gauge1")->text(), text);
 }
 
 void tst_MainWindow::systemTextsInTheUsersLanguage_data()
@@ -776,7 +802,7 @@ void tst_MainWindow::systemTextsInTheUsersLanguage()
     SystemTranslations::install(*qApp, QLocale(locale));
     const auto restore = qScopeGuard([] { SystemTranslations::install(*qApp, QLocale::c()); });
     boxes->setAnswer(QMessageBox::No);
-    w->btnZeraTabela->click();
+    control<QPushButton>(w, "btnZeraTabela")->click();
     boxes->setAnswer(QMessageBox::NoButton);
     QCOMPARE(boxes->boxes().size(), 1);
     QCOMPARE(boxes->boxes().first().text, QStringLiteral("Zerar os preços?"));
@@ -793,10 +819,10 @@ void tst_MainWindow::systemTextsInTheUsersLanguage()
 // each row is tall enough for the text's accents where the row draws it.
 void tst_MainWindow::invoicingListShowsAccentsWhole()
 {
-    w->ComboBox1->showPopup();
-    QAbstractItemView *list = w->ComboBox1->view();
+    control<QComboBox>(w, "ComboBox1")->showPopup();
+    QAbstractItemView *list = control<QComboBox>(w, "ComboBox1")->view();
     QVERIFY(QTest::qWaitForWindowExposed(list->window()));
-    for (int row = 0; row < w->ComboBox1->count(); ++row) {
+    for (int row = 0; row < control<QComboBox>(w, "ComboBox1")->count(); ++row) {
         const QModelIndex index = list->model()->index(row, 0);
         const QString text = index.data().toString();
         const QRect rect = list->visualRect(index);
@@ -815,7 +841,7 @@ void tst_MainWindow::invoicingListShowsAccentsWhole()
                            .arg(rect.top())
                            .arg(rect.bottom())));
     }
-    w->ComboBox1->hidePopup();
+    control<QComboBox>(w, "ComboBox1")->hidePopup();
     QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
@@ -854,17 +880,22 @@ void tst_MainWindow::anchoredGroupCoversNothing()
     QCoreApplication::processEvents();
     QCOMPARE(w->width(), width);
     QVERIFY(w->devicePixelRatioF() == scale.toDouble());
-    for (QWidget *anchored :
-        { static_cast<QWidget *>(w->btnImprimir), static_cast<QWidget *>(w->ComboBox1) }) {
-        QVERIFY2(w->Panel1->contentsRect().contains(anchored->geometry()),
-            qPrintable(QStringLiteral("%1 runs off the panel")
-                           .arg(anchored == w->btnImprimir ? "Imprimir" : "the filter")));
-        for (QWidget *other : w->Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget *anchored : { static_cast<QWidget *>(control<QPushButton>(w, "btnImprimir")),
+             static_cast<QWidget *>(control<QComboBox>(w, "ComboBox1")) }) {
+        QVERIFY2(control<QFrame>(w, "Panel1")->contentsRect().contains(anchored->geometry()),
+            qPrintable(
+                QStringLiteral("%1 runs off the panel")
+                    .arg(anchored == control<QPushButton>(w, "btnImprimir") ? "Imprimir"
+                                                                            : "the filter")));
+        for (QWidget *other :
+            control<QFrame>(w, "Panel1")->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (other != anchored && other->isVisible())
                 QVERIFY2(!anchored->geometry().intersects(other->geometry()),
-                    qPrintable(QStringLiteral("%1 over a %2")
-                                   .arg(anchored == w->btnImprimir ? "Imprimir" : "the filter",
-                                       other->metaObject()->className())));
+                    qPrintable(
+                        QStringLiteral("%1 over a %2")
+                            .arg(anchored == control<QPushButton>(w, "btnImprimir") ? "Imprimir"
+                                                                                    : "the filter",
+                                other->metaObject()->className())));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
 #include "ModelTesters.h"
+#include "FormControl.h"
 #include "prices/uEdicao.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
@@ -75,16 +76,18 @@ std::unique_ptr<TestDatabase> tst_PriceWindow::freshDatabase(TestServer *server)
 
 void tst_PriceWindow::selectPeriod(TfrmSobrela &window)
 {
-    window.dt1->setDate(QDate(2026, 3, 10));
-    window.dt2->setDate(QDate(2026, 3, 15));
-    window.btnPesquisa->click();
+    control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
+    control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 15));
+    control<QPushButton>(window, "btnPesquisa")->click();
 }
 
 QList<qint64> tst_PriceWindow::listed(const TfrmSobrela &window)
 {
     QList<qint64> codes;
-    for (int row = 0; row < window.qryLista->recordCount(); ++row)
-        codes << window.qryListacoditem.largeIntAt(row);
+    for (int row = 0; row < control<SqlQuery>(window, "qryLista")->recordCount(); ++row)
+        codes << control<SqlQuery>(window, "qryLista")
+                     ->fieldByName(QStringLiteral("coditem"))
+                     .largeIntAt(row);
     return codes;
 }
 
@@ -106,9 +109,9 @@ void tst_PriceWindow::correctionMovesTheGaugeAndSearchesAgain()
     TfrmSobrela window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
-    QCOMPARE(window.qryLista->recordCount(), 7);
-    const QString salesBefore = window.Label3->text();
-    const QString sobrelaBefore = window.Label4->text();
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(), 7);
+    const QString salesBefore = control<QLabel>(window, "Label3")->text();
+    const QString sobrelaBefore = control<QLabel>(window, "Label4")->text();
 
     struct Sample
     {
@@ -118,11 +121,13 @@ void tst_PriceWindow::correctionMovesTheGaugeAndSearchesAgain()
     QList<Sample> samples;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
-        samples << Sample { window.Gauge1->isVisibleTo(&window), window.Gauge1->maxValue(),
-            window.Gauge1->progress(), window.qryLista->recNo() };
+        samples << Sample { control<ProgressGauge>(window, "Gauge1")->isVisibleTo(&window),
+            control<ProgressGauge>(window, "Gauge1")->maxValue(),
+            control<ProgressGauge>(window, "Gauge1")->progress(),
+            control<SqlQuery>(window, "qryLista")->recNo() };
     });
     watch.start(0);
-    window.btnCorrigir->click();
+    control<QPushButton>(window, "btnCorrigir")->click();
     watch.stop();
 
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
@@ -136,18 +141,20 @@ void tst_PriceWindow::correctionMovesTheGaugeAndSearchesAgain()
             progress << s.progress;
     }
     QCOMPARE(progress, (QList<int> { 2, 3, 4, 5, 6, 7 }));
-    QVERIFY(!window.Gauge1->isVisibleTo(&window));
-    QCOMPARE(window.Gauge1->progress(), 7);
+    QVERIFY(!control<ProgressGauge>(window, "Gauge1")->isVisibleTo(&window));
+    QCOMPARE(control<ProgressGauge>(window, "Gauge1")->progress(), 7);
 
     // Ticked: item 2 (null) and item 10 (zero) got 7.00; the search ran again.
     QCOMPARE(updated(*db).size(), 2);
-    QCOMPARE(window.qryLista->recNo(), 1);
-    QVERIFY(window.qryLista->locate(QStringLiteral("coditem"), 2));
-    QCOMPARE(window.qryListaptabela.displayText(), QStringLiteral("7,00"));
-    QCOMPARE(window.Label3->text(), salesBefore);
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->recNo(), 1);
+    QVERIFY(control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), 2));
+    QCOMPARE(
+        control<SqlQuery>(window, "qryLista")->fieldByName(QStringLiteral("ptabela")).displayText(),
+        QStringLiteral("7,00"));
+    QCOMPARE(control<QLabel>(window, "Label3")->text(), salesBefore);
     // Items 2 and 10 now add 1 x (8.00 - 7.00) each; item 10 added 8.00 before.
     QCOMPARE(sobrelaBefore, QStringLiteral("27,73"));
-    QCOMPARE(window.Label4->text(), QStringLiteral("21,73"));
+    QCOMPARE(control<QLabel>(window, "Label4")->text(), QStringLiteral("21,73"));
 }
 
 void tst_PriceWindow::commandsDuringARunAreHeldBack()
@@ -160,24 +167,28 @@ void tst_PriceWindow::commandsDuringARunAreHeldBack()
     selectPeriod(window);
     const QList<qint64> before = listed(window);
     int replaced = 0;
-    connect(window.qryLista, &SqlQuery::rowsAboutToChange, [&replaced] { ++replaced; });
+    connect(control<SqlQuery>(window, "qryLista"), &SqlQuery::rowsAboutToChange,
+        [&replaced] { ++replaced; });
 
     bool dialogOpened = false;
     atFirstEvents([&] {
-        window.btnPesquisa->click();
-        window.ComboBox1->setCurrentIndex(1); // a search for invoiced orders
-        window.btnZeraTabela->click();
-        window.btnCorrigir->click();
+        control<QPushButton>(window, "btnPesquisa")->click();
+        control<QComboBox>(window, "ComboBox1")->setCurrentIndex(1); // a search for invoiced orders
+        control<QPushButton>(window, "btnZeraTabela")->click();
+        control<QPushButton>(window, "btnCorrigir")->click();
         QTimer::singleShot(0, [&dialogOpened] {
             dialogOpened = frmEdicao != nullptr;
             if (frmEdicao) // wrongly opened: closed, so the test fails instead of hanging
                 frmEdicao->reject();
         });
-        QTest::mouseDClick(window.cxGrid1DBTableView1->viewport(), Qt::LeftButton, {},
-            window.cxGrid1DBTableView1->viewport()->rect().bottomRight() - QPoint(5, 5));
-        window.CheckBox1->setChecked(false); // stays live: every item from here on
+        QTest::mouseDClick(control<GridTableView>(window, "cxGrid1DBTableView1")->viewport(),
+            Qt::LeftButton, {},
+            control<GridTableView>(window, "cxGrid1DBTableView1")->viewport()->rect().bottomRight()
+                - QPoint(5, 5));
+        control<QCheckBox>(window, "CheckBox1")
+            ->setChecked(false); // stays live: every item from here on
     });
-    window.btnCorrigir->click();
+    control<QPushButton>(window, "btnCorrigir")->click();
 
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n'))); // no zeroing question
     QVERIFY(!dialogOpened);
@@ -202,14 +213,14 @@ void tst_PriceWindow::closingStopsTheRunAfterTheItemInHand()
     attachModelTesters(&window);
     window.show();
     selectPeriod(window);
-    window.CheckBox1->setChecked(false);
+    control<QCheckBox>(window, "CheckBox1")->setChecked(false);
     const QList<qint64> before = listed(window);
     bool stillOpen = false;
     atFirstEvents([&] {
         window.close();
         stillOpen = window.isVisible();
     });
-    window.btnCorrigir->click();
+    control<QPushButton>(window, "btnCorrigir")->click();
     QVERIFY(stillOpen);
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(updated(*db), QList<qint64> { before.first() });
@@ -223,7 +234,7 @@ void tst_PriceWindow::serverErrorAtKthItem()
     TfrmSobrela window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
-    window.CheckBox1->setChecked(false);
+    control<QCheckBox>(window, "CheckBox1")->setChecked(false);
     const QList<qint64> before = listed(window);
     const int k = 3;
     DB_TRY(db->exec(
@@ -233,14 +244,16 @@ void tst_PriceWindow::serverErrorAtKthItem()
                        " end if")
             .arg(before[k - 1])
             .toLatin1()));
-    window.btnCorrigir->click();
+    control<QPushButton>(window, "btnCorrigir")->click();
     QCOMPARE(boxes.texts(), QStringList { "item recusado." });
-    QVERIFY(!window.Gauge1->isVisibleTo(&window));
+    QVERIFY(!control<ProgressGauge>(window, "Gauge1")->isVisibleTo(&window));
     QCOMPARE(updated(*db), before.mid(0, k - 1));
     // The list shows the stored state.
-    QVERIFY(window.qryLista->isActive());
-    QVERIFY(window.qryLista->locate(QStringLiteral("coditem"), before[k - 1]));
-    QCOMPARE(window.qryListaptabela.asFloat(),
+    QVERIFY(control<SqlQuery>(window, "qryLista")->isActive());
+    QVERIFY(
+        control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), before[k - 1]));
+    QCOMPARE(
+        control<SqlQuery>(window, "qryLista")->fieldByName(QStringLiteral("ptabela")).asFloat(),
         db->value(QStringLiteral("select ptabela from pedidoitens where coditem = %1")
                       .arg(before[k - 1])));
 }
@@ -253,21 +266,21 @@ void tst_PriceWindow::serverStoppedInTheMiddle()
     TfrmSobrela window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
-    window.CheckBox1->setChecked(false);
+    control<QCheckBox>(window, "CheckBox1")->setChecked(false);
     const QList<qint64> before = listed(window);
     atFirstEvents([&own] { own.control(QStringLiteral("stop")); });
-    window.btnCorrigir->click();
+    control<QPushButton>(window, "btnCorrigir")->click();
 
     QCOMPARE(boxes.boxes().size(), 1);
     const QString shown = boxes.texts().first();
     QVERIFY2(shown.startsWith(QStringLiteral("Can't connect")), qPrintable(shown));
     // The final search failed: its error is the one shown, the gauge stays.
-    QVERIFY(window.Gauge1->isVisibleTo(&window));
-    QVERIFY(!window.qryLista->isActive());
+    QVERIFY(control<ProgressGauge>(window, "Gauge1")->isVisibleTo(&window));
+    QVERIFY(!control<SqlQuery>(window, "qryLista")->isActive());
 
     own.control(QStringLiteral("start"));
     db->reconnect();
-    window.btnPesquisa->click();
+    control<QPushButton>(window, "btnPesquisa")->click();
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(listed(window).size(), before.size());
     QList<qint64> stored;
@@ -291,9 +304,10 @@ void tst_PriceWindow::zeroingAsksFirst()
     attachModelTesters(&window);
     selectPeriod(window);
     int replaced = 0;
-    connect(window.qryLista, &SqlQuery::rowsAboutToChange, [&replaced] { ++replaced; });
+    connect(control<SqlQuery>(window, "qryLista"), &SqlQuery::rowsAboutToChange,
+        [&replaced] { ++replaced; });
     boxes.setAnswer(answer);
-    window.btnZeraTabela->click();
+    control<QPushButton>(window, "btnZeraTabela")->click();
 
     QCOMPARE(boxes.boxes().size(), 1);
     const BoxCatcher::Box box = boxes.boxes().first();
@@ -307,8 +321,9 @@ void tst_PriceWindow::zeroingAsksFirst()
     QCOMPARE(db->value(QStringLiteral("select count(*) from pedidoitens where ptabela = 0")),
         yes ? 10.0 : 1.0);
     QCOMPARE(replaced, yes ? 2 : 0);
-    QVERIFY(window.qryLista->locate(QStringLiteral("coditem"), 1));
-    QCOMPARE(window.qryListaptabela.displayText(),
+    QVERIFY(control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), 1));
+    QCOMPARE(
+        control<SqlQuery>(window, "qryLista")->fieldByName(QStringLiteral("ptabela")).displayText(),
         yes ? QStringLiteral("0,00") : QStringLiteral("4,50"));
 }
 
@@ -320,14 +335,14 @@ void tst_PriceWindow::zeroingServerErrorSkipsTheSearch()
     attachModelTesters(&window);
     selectPeriod(window);
     DB_TRY(db->exec("rename table pedido to pedido_old"));
-    window.btnZeraTabela->click();
+    control<QPushButton>(window, "btnZeraTabela")->click();
     QCOMPARE(boxes.boxes().size(), 2);
     QVERIFY2(boxes.texts().last().endsWith(QStringLiteral("pedido' doesn't exist.")),
         qPrintable(boxes.texts().last()));
     QCOMPARE(boxes.boxes().last().icon, QMessageBox::Critical);
     // A search would have failed too and closed the list.
-    QVERIFY(window.qryLista->isActive());
-    QCOMPARE(window.qryLista->recordCount(), 7);
+    QVERIFY(control<SqlQuery>(window, "qryLista")->isActive());
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(), 7);
 }
 
 void tst_PriceWindow::zeroingWithoutSalesperson()
@@ -337,7 +352,7 @@ void tst_PriceWindow::zeroingWithoutSalesperson()
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
     attachModelTesters(&window);
-    window.btnZeraTabela->click();
+    control<QPushButton>(window, "btnZeraTabela")->click();
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(boxes.boxes().first().title, QStringLiteral("Atenção"));
     QCOMPARE(boxes.boxes().first().icon, QMessageBox::Warning);

@@ -1,4 +1,5 @@
 #include "BoxCatcher.h"
+#include "FormControl.h"
 #include "ModalCatcher.h"
 #include "support/ReportRecorder.h"
 #include "TestDatabase.h"
@@ -119,8 +120,8 @@ void tst_ReportPreview::imprimirOpensThePreview()
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
     attachModelTesters(&window);
-    window.dt1->setDate(QDate(2026, 3, 10));
-    window.dt2->setDate(QDate(2026, 3, 15));
+    control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
+    control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 15));
 
     struct Seen
     {
@@ -140,7 +141,7 @@ void tst_ReportPreview::imprimirOpensThePreview()
         preview->reject();
         return true;
     });
-    window.btnImprimir->click();
+    control<QPushButton>(window, "btnImprimir")->click();
 
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(seen.title, QStringLiteral("Relatório"));
@@ -151,11 +152,12 @@ void tst_ReportPreview::imprimirOpensThePreview()
     QCOMPARE(seen.pages, 1);
     QVERIFY(seen.lines.contains("1\t2\t37\tcomp17\tC\tPERÍODO: 10/03/2026 A 15/03/2026"));
     QVERIFY(seen.lines.contains("1\t11\t1\tcomp17\tL\tVENDA"));
-    QVERIFY(seen.lines.contains("1\t11\t27\tnegrito,comp17\tR\t" + window.Label3->text()));
+    QVERIFY(seen.lines.contains(
+        "1\t11\t27\tnegrito,comp17\tR\t" + control<QLabel>(window, "Label3")->text()));
     // The search ran again and the walk left the items past their last row.
-    QVERIFY(window.qryLista->eof());
-    QCOMPARE(window.qryLista->recNo(), 4);
-    QVERIFY(!window.RDprint1->reportOpen());
+    QVERIFY(control<SqlQuery>(window, "qryLista")->eof());
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->recNo(), 4);
+    QVERIFY(!control<TRDprint>(window, "RDprint1")->reportOpen());
 }
 
 void tst_ReportPreview::failedSearchOpensNoReport()
@@ -175,7 +177,7 @@ void tst_ReportPreview::failedSearchOpensNoReport()
         }
         return preview != nullptr;
     });
-    window.btnImprimir->click();
+    control<QPushButton>(window, "btnImprimir")->click();
     QCOMPARE(boxes.boxes().size(), 1);
     QVERIFY2(boxes.texts().first().endsWith(QStringLiteral("pedido' doesn't exist.")),
         qPrintable(boxes.texts().first()));
@@ -190,11 +192,11 @@ void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
     attachModelTesters(&window);
-    window.dt1->setDate(QDate(2026, 3, 10));
-    window.dt2->setDate(QDate(2026, 3, 15));
+    control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
+    control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 15));
     // An earlier print operation that ended between Abrir and Fechar.
-    window.RDprint1->Abrir();
-    window.RDprint1->Novapagina();
+    control<TRDprint>(window, "RDprint1")->Abrir();
+    control<TRDprint>(window, "RDprint1")->Novapagina();
 
     int lastPage = 0;
     ModalCatcher previews([&](QWidget *w) {
@@ -205,7 +207,7 @@ void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
         }
         return preview != nullptr;
     });
-    window.btnImprimir->click();
+    control<QPushButton>(window, "btnImprimir")->click();
     QCOMPARE(boxes.texts(),
         QStringList({ "Erro #01 - (ABRIR) Relatório já foi aberto...",
             "Erro #01 - (ABRIR) Relatório já foi aberto..." }));
@@ -215,7 +217,7 @@ void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
     QVERIFY(!window.RDprint1->reportOpen());
 
     boxes.clear();
-    window.btnImprimir->click();
+    control<QPushButton>(window, "btnImprimir")->click();
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(lastPage, 1);
 }

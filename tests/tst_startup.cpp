@@ -4,6 +4,7 @@
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
 #include "ModelTesters.h"
+#include "FormControl.h"
 #include "TestMain.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
@@ -67,14 +68,16 @@ void tst_Startup::opensOnFirstSalespersonAndLastThirtyDays()
     TfrmSobrela window(db->settings());
     attachModelTesters(&window);
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
-    QCOMPARE(window.dt2->date(), QDate::currentDate());
-    QCOMPARE(window.dt1->date(), QDate::currentDate().addDays(-30));
-    QCOMPARE(window.DBLookupComboBox1->currentText(), QStringLiteral("Ana"));
-    QCOMPARE(window.qryLista->recordCount(), 2); // today and 30 days ago; 31 is out
-    QCOMPARE(window.qryLista->recNo(), 1);
-    QCOMPARE(window.Label3->text(), QStringLiteral("1.244,56"));
-    QCOMPARE(window.Label4->text(), QStringLiteral("235,56"));
-    QCOMPARE(window.traco, QString(96, QLatin1Char('-')));
+    QCOMPARE(control<QDateEdit>(window, "dt2")->date(), QDate::currentDate());
+    QCOMPARE(control<QDateEdit>(window, "dt1")->date(), QDate::currentDate().addDays(-30));
+    QCOMPARE(
+        control<LookupComboBox>(window, "DBLookupComboBox1")->currentText(), QStringLiteral("Ana"));
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(),
+        2); // today and 30 days ago; 31 is out
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->recNo(), 1);
+    QCOMPARE(control<QLabel>(window, "Label3")->text(), QStringLiteral("1.244,56"));
+    QCOMPARE(control<QLabel>(window, "Label4")->text(), QStringLiteral("235,56"));
+    QCOMPARE(window.ruleLine(), QString(96, QLatin1Char('-')));
     QVERIFY(!ErrorBox::programEnded());
 }
 
@@ -89,14 +92,14 @@ void tst_Startup::serverDownShowsTheClientsMessage()
     QVERIFY2(box.text.startsWith(QStringLiteral("Can't connect")), qPrintable(box.text));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.title, ErrorText::programTitle(QCoreApplication::applicationFilePath()));
-    QCOMPARE(window.DBLookupComboBox1->count(), 0);
-    QCOMPARE(window.Label3->text(), QString());
-    QCOMPARE(window.traco.size(), 96); // set in any case
+    QCOMPARE(control<LookupComboBox>(window, "DBLookupComboBox1")->count(), 0);
+    QCOMPARE(control<QLabel>(window, "Label3")->text(), QString());
+    QCOMPARE(window.ruleLine().size(), 96); // set in any case
     QVERIFY(!ErrorBox::programEnded());
 
     // The list stays closed for the run: every search now fails the same way.
     boxes.clear();
-    window.btnPesquisa->click();
+    control<QPushButton>(window, "btnPesquisa")->click();
     QCOMPARE(boxes.texts(), QStringList { "qryVendedor: Field 'codfunc' not found." });
 }
 
@@ -108,9 +111,11 @@ void tst_Startup::noSalespersonSearchesCodeZero()
     TfrmSobrela window(db->settings());
     attachModelTesters(&window);
     QVERIFY(boxes.boxes().isEmpty());
-    QCOMPARE(window.DBLookupComboBox1->currentIndex(), -1);
-    QCOMPARE(window.qryLista->recordCount(), 1);
-    QCOMPARE(window.qryListacoditem.asLargeInt(), 20);
+    QCOMPARE(control<LookupComboBox>(window, "DBLookupComboBox1")->currentIndex(), -1);
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(), 1);
+    QCOMPARE(
+        control<SqlQuery>(window, "qryLista")->fieldByName(QStringLiteral("coditem")).asLargeInt(),
+        20);
 }
 
 void tst_Startup::errorInAHandlerIsShownAndTheWindowGoesOn()
@@ -119,18 +124,18 @@ void tst_Startup::errorInAHandlerIsShownAndTheWindowGoesOn()
     TfrmSobrela window(db->settings());
     attachModelTesters(&window);
     DB_TRY(db->exec("rename table pedido to pedido_old"));
-    window.btnPesquisa->click();
+    control<QPushButton>(window, "btnPesquisa")->click();
     QCOMPARE(boxes.boxes().size(), 1);
     QVERIFY2(boxes.texts().first().endsWith(QStringLiteral("pedido' doesn't exist.")),
         qPrintable(boxes.texts().first()));
     // The grid is empty, and so are the totals: they belonged to the rows that went.
-    QCOMPARE(window.qryLista->isActive(), false);
-    QCOMPARE(window.Label3->text(), QString());
-    QCOMPARE(window.Label4->text(), QString());
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->isActive(), false);
+    QCOMPARE(control<QLabel>(window, "Label3")->text(), QString());
+    QCOMPARE(control<QLabel>(window, "Label4")->text(), QString());
     DB_TRY(db->exec("rename table pedido_old to pedido"));
-    window.btnPesquisa->click();
+    control<QPushButton>(window, "btnPesquisa")->click();
     QCOMPARE(boxes.boxes().size(), 1);
-    QCOMPARE(window.qryLista->recordCount(), 2);
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(), 2);
 }
 
 void tst_Startup::unexpectedErrorInAHandlerIsShown_data()
@@ -154,9 +159,9 @@ void tst_Startup::unexpectedErrorInAHandlerIsShown()
     TfrmSobrela window(db->settings());
     attachModelTesters(&window);
     boxes.clear();
-    connect(window.btnPesquisa, &QPushButton::pressed, &window,
+    connect(control<QPushButton>(window, "btnPesquisa"), &QPushButton::pressed, &window,
         [&] { ErrorBox::guard(&window, handler); });
-    QTest::mouseClick(window.btnPesquisa, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window, "btnPesquisa"), Qt::LeftButton);
     QCOMPARE(boxes.texts(), QStringList { message });
     QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
     QVERIFY(!ErrorBox::programEnded());
@@ -172,21 +177,22 @@ void tst_Startup::searchReconnectsAfterServerRestart()
     BoxCatcher boxes;
     TfrmSobrela window(onOwn.settings());
     attachModelTesters(&window);
-    window.dt1->setDate(QDate(2026, 3, 10));
-    window.dt2->setDate(QDate(2026, 3, 15));
-    window.btnPesquisa->click();
-    QCOMPARE(window.qryLista->recordCount(), 4);
+    control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
+    control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 15));
+    control<QPushButton>(window, "btnPesquisa")->click();
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(), 4);
 
     own.control(QStringLiteral("stop"));
-    window.btnPesquisa->click();
+    control<QPushButton>(window, "btnPesquisa")->click();
     QCOMPARE(boxes.boxes().size(), 1); // the client's message, and the window goes on
-    QCOMPARE(window.Label3->text(), QString()); // no totals for rows no longer listed
+    QCOMPARE(control<QLabel>(window, "Label3")->text(),
+        QString()); // no totals for rows no longer listed
 
     own.control(QStringLiteral("start"));
     boxes.clear();
-    window.btnPesquisa->click();
+    control<QPushButton>(window, "btnPesquisa")->click();
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
-    QCOMPARE(window.qryLista->recordCount(), 4);
+    QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(), 4);
 }
 
 void tst_Startup::missingServerFileWarnsAndEnds()
@@ -200,7 +206,7 @@ void tst_Startup::missingServerFileWarnsAndEnds()
     QCOMPARE(boxes.boxes().first().title, QStringLiteral("Atenção"));
     QCOMPARE(boxes.boxes().first().icon, QMessageBox::Warning);
     QVERIFY(ErrorBox::programEnded());
-    QVERIFY(!window.UniConnection1.isOpen());
+    QVERIFY(!window.connection().isOpen());
 }
 
 SOBRELA_TEST_MAIN(tst_Startup)

@@ -26,8 +26,8 @@ bool ErrorBox::guard(QWidget *parent, const std::function<void()> &handler)
         handler();
         return true;
     } catch (const MissingServerFile &missing) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Atenção"), missing.message(),
-            QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("ErrorBox", "Atenção"),
+            missing.message(), QMessageBox::Ok, parent);
         box.exec();
         ended = true;
         QCoreApplication::exit(0);

@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-// The font of the main window's controls: Tahoma, regular, at the pixel
+// The font of the windows' controls: Tahoma, regular, at the pixel
 // height asked for. Where the system has no Tahoma, the metric-compatible
 // one that Wine ships (Debian's fonts-wine) is loaded from its file; failing
 // that, a close sans-serif stands in.

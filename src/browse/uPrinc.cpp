@@ -3,6 +3,7 @@
 #include "app/ErrorBox.h"
 #include "data/SqlQuery.h"
 #include "FormFont.h"
+#include "FormMetrics.h"
 #include "grid/DataGrid.h"
 #include "grid/GridTableView.h"
 #include "ItemListModel.h"
@@ -30,11 +31,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
     : QWidget(parent)
@@ -44,23 +45,6 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
 
     qryLista = new SqlQuery(&UniConnection1, QStringLiteral("qryLista"), this);
     ItemRow::declareFields(*qryLista);
-    qryListapreco = qryLista->fieldByName(QStringLiteral("preco"));
-    qryListadtpedido = qryLista->fieldByName(QStringLiteral("dtpedido"));
-    qryListaCodForma = qryLista->fieldByName(QStringLiteral("CodForma"));
-    qryListanumped = qryLista->fieldByName(QStringLiteral("numped"));
-    qryListacodcli = qryLista->fieldByName(QStringLiteral("codcli"));
-    qryListacliente = qryLista->fieldByName(QStringLiteral("cliente"));
-    qryListacoditem = qryLista->fieldByName(QStringLiteral("coditem"));
-    qryListacodtab = qryLista->fieldByName(QStringLiteral("codtab"));
-    qryListacodprod = qryLista->fieldByName(QStringLiteral("codprod"));
-    qryListadescricao = qryLista->fieldByName(QStringLiteral("descricao"));
-    qryListaqt = qryLista->fieldByName(QStringLiteral("qt"));
-    qryListaptabela = qryLista->fieldByName(QStringLiteral("ptabela"));
-    qryListapunit = qryLista->fieldByName(QStringLiteral("punit"));
-    qryListaSOBRELA = qryLista->fieldByName(QStringLiteral("SOBRELA"));
-    qryListatabela = qryLista->fieldByName(QStringLiteral("tabela"));
-    qryListaprazo = qryLista->fieldByName(QStringLiteral("prazo"));
-    qryListaacrescimo = qryLista->fieldByName(QStringLiteral("acrescimo"));
 
     qryVendedor = new SqlQuery(&UniConnection1, QStringLiteral("qryVendedor"), this);
     qryVendedor->setSql({ QStringLiteral(
@@ -74,6 +58,7 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
         = new LookupListModel(qryVendedor, QStringLiteral("codfunc"), QStringLiteral("nome"), this);
 
     buildControls();
+    nameControls();
     wireEvents();
 
     // The creation step runs before the window is shown; its boxes come first.
@@ -85,14 +70,12 @@ TfrmSobrela::~TfrmSobrela() = default;
 
 int TfrmSobrela::px(int pixelsAt96Dpi) const
 {
-    const QScreen *s = screen();
-    const qreal dpi = s ? s->logicalDotsPerInch() : 96.0;
-    return qRound(pixelsAt96Dpi * dpi / 96.0);
+    return FormMetrics::px(this, pixelsAt96Dpi);
 }
 
 void TfrmSobrela::buildControls()
 {
-    setWindowTitle(QStringLiteral("Sobrela"));
+    setWindowTitle(tr("Sobrela"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     // Tahoma 8 pt is 11 pixels high at 96 dpi.
@@ -127,16 +110,16 @@ void TfrmSobrela::buildControls()
 
     Panel1 = panel(46);
     layout->addWidget(Panel1);
-    Label5 = caption(QStringLiteral("VENDA"), Panel1);
+    Label5 = caption(tr("VENDA"), Panel1);
     Label5->move(px(99), px(3));
     Label5->adjustSize();
     Label5->setFixedHeight(px(13));
-    Label6 = caption(QStringLiteral("VENDEDOR"), Panel1);
+    Label6 = caption(tr("VENDEDOR"), Panel1);
     Label6->move(px(323), px(3));
     Label6->adjustSize();
     Label6->setFixedHeight(px(13));
 
-    btnPesquisa = button(QStringLiteral("Pesquisar"), Panel1);
+    btnPesquisa = button(tr("Pesquisar"), Panel1);
     place(btnPesquisa, 16, 8, 75, 25);
     const QString shortDate = QLocale().dateFormat(QLocale::ShortFormat);
     for (QDateEdit **picker : { &dt1, &dt2 }) {
@@ -152,22 +135,21 @@ void TfrmSobrela::buildControls()
     DBLookupComboBox1->setMaxVisibleItems(7);
     DBLookupComboBox1->setListSource(dscVendedor);
     place(DBLookupComboBox1, 323, 16, 289, 21);
-    btnCorrigir = button(QStringLiteral("Corrigir"), Panel1);
+    btnCorrigir = button(tr("Corrigir"), Panel1);
     place(btnCorrigir, 640, 3, 75, 25);
-    btnImprimir = button(QStringLiteral("Imprimir"), Panel1);
+    btnImprimir = button(tr("Imprimir"), Panel1);
     place(btnImprimir, 1184, 3, 75, 25);
-    CheckBox1 = new QCheckBox(QStringLiteral("SOMENTE P.TABELA ZERADA"), Panel1);
+    CheckBox1 = new QCheckBox(tr("SOMENTE P.TABELA ZERADA"), Panel1);
     CheckBox1->setChecked(true);
     place(CheckBox1, 640, 27, 173, 17);
-    btnZeraTabela = button(QStringLiteral("Zerar P. Tabela"), Panel1);
+    btnZeraTabela = button(tr("Zerar P. Tabela"), Panel1);
     place(btnZeraTabela, 824, 3, 89, 25);
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     // Typed text stays as typed: one change, one search.
     ComboBox1->setCompleter(nullptr);
-    ComboBox1->addItems({ QStringLiteral("<< TODOS >>"), QStringLiteral("FATURADOS"),
-        QStringLiteral("NÃO FATURADOS") });
+    ComboBox1->addItems({ tr("<< TODOS >>"), tr("FATURADOS"), tr("NÃO FATURADOS") });
     ComboBox1->setCurrentIndex(0);
     // The open list's rows would be as high as the font's line, which cuts
     // the tilde of "NÃO": each entry asks for a row its accents fit in.
@@ -194,8 +176,8 @@ void TfrmSobrela::buildControls()
 
     Panel2 = panel(41);
     layout->addWidget(Panel2);
-    Label1 = caption(QStringLiteral("VENDA"), Panel2);
-    Label2 = caption(QStringLiteral("SOBRELA"), Panel2);
+    Label1 = caption(tr("VENDA"), Panel2);
+    Label2 = caption(tr("SOBRELA"), Panel2);
     Label3 = new QLabel(Panel2);
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label4 = new QLabel(Panel2);
@@ -210,6 +192,21 @@ void TfrmSobrela::buildControls()
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     btnPesquisa->setFocus();
+}
+
+void TfrmSobrela::nameControls()
+{
+    // Each part is named as its member: tests and tools find it by that name.
+    const std::pair<QObject *, const char *> parts[] = { { DataSource1, "DataSource1" },
+        { RDprint1, "RDprint1" }, { dscVendedor, "dscVendedor" }, { Panel1, "Panel1" },
+        { Label5, "Label5" }, { Label6, "Label6" }, { btnPesquisa, "btnPesquisa" }, { dt1, "dt1" },
+        { dt2, "dt2" }, { DBLookupComboBox1, "DBLookupComboBox1" }, { btnCorrigir, "btnCorrigir" },
+        { btnImprimir, "btnImprimir" }, { CheckBox1, "CheckBox1" },
+        { btnZeraTabela, "btnZeraTabela" }, { ComboBox1, "ComboBox1" }, { cxGrid1, "cxGrid1" },
+        { cxGrid1DBTableView1, "cxGrid1DBTableView1" }, { Panel2, "Panel2" }, { Label1, "Label1" },
+        { Label2, "Label2" }, { Label3, "Label3" }, { Label4, "Label4" }, { Gauge1, "Gauge1" } };
+    for (const auto &[part, name] : parts)
+        part->setObjectName(QLatin1String(name));
 }
 
 void TfrmSobrela::wireEvents()
@@ -231,6 +228,9 @@ void TfrmSobrela::wireEvents()
     // The window watches every event of the application: Esc reaches
     // "Corrigir" (the window's cancel button) before any control sees the
     // key, and the panels' resizes and the calendars' closing come here too.
+    // A filter rather than a shortcut: Esc is refused while a drop-down list
+    // is open and taken with Meta held, and a calendar's closing is seen only
+    // as its popup hides.
     qApp->installEventFilter(this);
 }
 
@@ -438,14 +438,13 @@ void TfrmSobrela::btnZeraTabelaClick()
     if (refuseWhileRunning())
         return;
     if (qryVendedor->isActive() && qryVendedor->isEmpty()) {
-        QMessageBox none(QMessageBox::Warning, QStringLiteral("Atenção"),
-            QStringLiteral("Nenhum vendedor na lista: nenhum preço foi zerado."), QMessageBox::Ok,
-            this);
+        QMessageBox none(QMessageBox::Warning, tr("Atenção"),
+            tr("Nenhum vendedor na lista: nenhum preço foi zerado."), QMessageBox::Ok, this);
         none.exec();
         return;
     }
-    QMessageBox confirm(QMessageBox::Question, QStringLiteral("Atenção"),
-        QStringLiteral("Zerar os preços?"), QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox confirm(QMessageBox::Question, tr("Atenção"), tr("Zerar os preços?"),
+        QMessageBox::Yes | QMessageBox::No, this);
     confirm.setDefaultButton(QMessageBox::Yes);
     if (confirm.exec() != QMessageBox::Yes)
         return;
@@ -459,7 +458,6 @@ void TfrmSobrela::cxGrid1DBTableView1DblClick()
 {
     if (refuseWhileRunning())
         return;
-    // frmEdicao refers to the dialog from its creation until it is freed.
     const std::unique_ptr<TfrmEdicao> dialog = std::make_unique<TfrmEdicao>(
         this, &UniConnection1, qryLista, [this] { btnPesquisaClick(); });
     dialog->exec();

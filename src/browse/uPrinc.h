@@ -1,9 +1,8 @@
 #pragma once
 
-#include "LookupComboBox.h"
 #include "app/ConnectionSettings.h"
 #include "data/DbConnection.h"
-#include "data/SqlField.h"
+#include "LookupComboBox.h"
 
 #include <QWidget>
 
@@ -39,47 +38,8 @@ public:
     ~TfrmSobrela() override;
 
     // The rule line the report prints: 96 dashes, set by the creation step.
-    QString traco;
-
-    // The connection and the query objects the window owns, and the
-    // bindings of the item result set to the grid and of the salesperson
-    // list to its selector.
-    DbConnection UniConnection1;
-    SqlQuery *qryLista = nullptr;
-    SqlQuery *qryVendedor = nullptr;
-    SqlQuery *qryR = nullptr;
-    ItemListModel *DataSource1 = nullptr;
-    // The report engine; its new-page event is RDprint1NewPage.
-    TRDprint *RDprint1 = nullptr;
-    LookupListModel *dscVendedor = nullptr;
-
-    // Column objects of the item result set.
-    SqlField qryListapreco, qryListadtpedido, qryListaCodForma, qryListanumped, qryListacodcli,
-        qryListacliente, qryListacoditem, qryListacodtab, qryListacodprod, qryListadescricao,
-        qryListaqt, qryListaptabela, qryListapunit, qryListaSOBRELA, qryListatabela,
-        qryListaprazo, qryListaacrescimo;
-
-    // Controls.
-    QFrame *Panel1 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label6 = nullptr;
-    QPushButton *btnPesquisa = nullptr;
-    QDateEdit *dt1 = nullptr;
-    QDateEdit *dt2 = nullptr;
-    LookupComboBox *DBLookupComboBox1 = nullptr;
-    QPushButton *btnCorrigir = nullptr;
-    QPushButton *btnImprimir = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QPushButton *btnZeraTabela = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    DataGrid *cxGrid1 = nullptr;
-    GridTableView *cxGrid1DBTableView1 = nullptr;
-    QFrame *Panel2 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    ProgressGauge *Gauge1 = nullptr;
+    const QString &ruleLine() const { return traco; }
+    const DbConnection &connection() const { return UniConnection1; }
 
     // The position of the invoicing filter's selected entry: the entry its
     // text matches exactly, -1 (no filter) when it matches none.
@@ -114,7 +74,45 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The rule line the report prints: 96 dashes, set by the creation step.
+    QString traco;
+
+    // The connection and the query objects the window owns, and the
+    // bindings of the item result set to the grid and of the salesperson
+    // list to its selector.
+    DbConnection UniConnection1;
+    SqlQuery *qryLista = nullptr;
+    SqlQuery *qryVendedor = nullptr;
+    SqlQuery *qryR = nullptr;
+    ItemListModel *DataSource1 = nullptr;
+    // The report engine; its new-page event is RDprint1NewPage.
+    TRDprint *RDprint1 = nullptr;
+    LookupListModel *dscVendedor = nullptr;
+
+    // Controls.
+    QFrame *Panel1 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QPushButton *btnPesquisa = nullptr;
+    QDateEdit *dt1 = nullptr;
+    QDateEdit *dt2 = nullptr;
+    LookupComboBox *DBLookupComboBox1 = nullptr;
+    QPushButton *btnCorrigir = nullptr;
+    QPushButton *btnImprimir = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QPushButton *btnZeraTabela = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    DataGrid *cxGrid1 = nullptr;
+    GridTableView *cxGrid1DBTableView1 = nullptr;
+    QFrame *Panel2 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    ProgressGauge *Gauge1 = nullptr;
+
     void buildControls();
+    void nameControls();
     void wireEvents();
     void placeRightAnchored();
     int px(int pixelsAt96Dpi) const;

@@ -1,13 +1,26 @@
 #include "PriceEdit.h"
 
 #include "ItemPriceEdit.h"
+#include "PriceValidator.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
 PriceEdit::PriceEdit(QWidget *parent)
     : QLineEdit(parent)
-{ }
+    , m_validator(new PriceValidator(this))
+{
+    setValidator(m_validator);
+    // A change is judged against the text shown before it; the signal comes
+    // once the change is taken.
+    connect(this, &QLineEdit::textChanged, m_validator, &PriceValidator::setShownText);
+}
+
+void PriceEdit::setText(const QString &text)
+{
+    m_validator->setShownText(text);
+    QLineEdit::setText(text);
+}
 
 void PriceEdit::keyPressEvent(QKeyEvent *event)
 {

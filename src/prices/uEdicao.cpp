@@ -1,6 +1,8 @@
 #include "uEdicao.h"
 
 #include "app/ErrorBox.h"
+#include "browse/FormFont.h"
+#include "browse/FormMetrics.h"
 #include "ButtonPictures.h"
 #include "data/SqlQuery.h"
 #include "GlowButton.h"
@@ -8,31 +10,13 @@
 #include "PriceEdit.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 
+#include <utility>
+
 TfrmEdicao *frmEdicao = nullptr;
-
-namespace {
-
-// Tahoma is not part of a Linux desktop; fonts-wine brings a metric-compatible one.
-QString tahoma()
-{
-    static const QString family = [] {
-        const QString name = QStringLiteral("Tahoma");
-        if (!QFontDatabase::families().contains(name)) {
-            // Its bold face draws thin and wide at small sizes; the regular
-            // one, emboldened, looks like the original.
-            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
-        }
-        return name;
-    }();
-    return family;
-}
-
-} // namespace
 
 TfrmEdicao::TfrmEdicao(
     QWidget *owner, DbConnection *connection, SqlQuery *items, std::function<void()> search)
@@ -70,20 +54,18 @@ TfrmEdicao::~TfrmEdicao()
 
 int TfrmEdicao::px(int pixelsAt96Dpi) const
 {
-    const QScreen *s = screen();
-    const qreal dpi = s ? s->logicalDotsPerInch() : 96.0;
-    return qRound(pixelsAt96Dpi * dpi / 96.0);
+    return FormMetrics::px(this, pixelsAt96Dpi);
 }
 
 void TfrmEdicao::buildControls()
 {
-    setWindowTitle(QStringLiteral("EDIÇÃO DE PRODUTO"));
+    setWindowTitle(tr("EDIÇÃO DE PRODUTO"));
     // A fixed border with the caption only: no system menu, no title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
-    QFont base(tahoma());
-    base.setPixelSize(px(11));
+    // Tahoma 8 pt is 11 pixels high at 96 dpi.
+    const QFont base = FormFont::tahoma(px(11));
     setFont(base);
     setFixedSize(px(608), px(134));
 
@@ -103,25 +85,25 @@ void TfrmEdicao::buildControls()
         l->adjustSize();
         return l;
     };
-    Label1 = label(QStringLiteral("DESCRIÇÃO"), 12, 3);
+    Label1 = label(tr("DESCRIÇÃO"), 12, 3);
     DBText1 = new QLabel(this);
     DBText1->setPalette(navy);
     DBText1->setGeometry(px(12), px(20), px(448), px(17));
-    Label2 = label(QStringLiteral("PREÇO DE TABELA"), 12, 43);
+    Label2 = label(tr("PREÇO DE TABELA"), 12, 43);
     DBEdit1 = new PriceEdit(this);
     DBEdit1->setGeometry(px(12), px(58), px(121), px(21));
-    Label3 = label(QStringLiteral("PREÇO DE VENDA"), 139, 43);
+    Label3 = label(tr("PREÇO DE VENDA"), 139, 43);
     DBText2 = new QLabel(this);
     DBText2->setPalette(navy);
     DBText2->setGeometry(px(139), px(61), px(92), px(17));
-    Label4 = label(QStringLiteral("SAIR [ESC]"), 539, 3);
+    Label4 = label(tr("SAIR [ESC]"), 539, 3);
 
-    btnSalvar = new GlowButton(QStringLiteral("SALVAR"), ButtonPictures::save(), this);
+    btnSalvar = new GlowButton(tr("SALVAR"), ButtonPictures::save(), this);
     btnSalvar->setGeometry(px(12), px(85), px(119), px(46));
-    btnCancelar = new GlowButton(QStringLiteral("CANCELAR"), ButtonPictures::cancel(), this);
+    btnCancelar = new GlowButton(tr("CANCELAR"), ButtonPictures::cancel(), this);
     btnCancelar->setGeometry(px(133), px(85), px(119), px(46));
 
-    lblSemItem = new QLabel(QStringLiteral("Nenhum item para editar."), this);
+    lblSemItem = new QLabel(tr("Nenhum item para editar."), this);
     QPalette red = palette();
     red.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
     lblSemItem->setPalette(red);
@@ -131,10 +113,20 @@ void TfrmEdicao::buildControls()
     lblSemItem->adjustSize();
     lblSemItem->hide();
 
+    // Each control is named as its member: tests and tools find it by that name.
+    const std::pair<QWidget *, const char *> controls[] = { { Label1, "Label1" },
+        { DBText1, "DBText1" }, { Label2, "Label2" }, { DBEdit1, "DBEdit1" }, { Label3, "Label3" },
+        { DBText2, "DBText2" }, { Label4, "Label4" }, { btnSalvar, "btnSalvar" },
+        { btnCancelar, "btnCancelar" }, { lblSemItem, "lblSemItem" } };
+    for (const auto &[control, name] : controls)
+        control->setObjectName(QLatin1String(name));
+
     setTabOrder(DBEdit1, btnSalvar);
     setTabOrder(btnSalvar, btnCancelar);
 
     // Key preview: the window sees every key before the focused control.
+    // A filter rather than a shortcut: Esc presses "CANCELAR" with any
+    // modifier held, which one shortcut cannot match.
     installEventFilter(this);
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);

@@ -33,6 +33,20 @@ public:
         QWidget *owner, DbConnection *connection, SqlQuery *items, std::function<void()> search);
     ~TfrmEdicao() override;
 
+    // Whether an item was read and may be stored.
+    bool hasItem() const;
+
+    // Handlers; each may throw, and the wiring shows what escapes in the error box.
+    void FormCreate();
+    // Returns true when it handled the key (Esc presses "CANCELAR").
+    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void btnSalvarClick();
+    void btnCancelarClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     SqlQuery *qryItem = nullptr;
     SqlField qryItemptabela, qryItemcoditem;
 
@@ -48,20 +62,6 @@ public:
     // Shown only when there is no item to edit.
     QLabel *lblSemItem = nullptr;
 
-    // Whether an item was read and may be stored.
-    bool hasItem() const;
-
-    // Handlers; each may throw, and the wiring shows what escapes in the error box.
-    void FormCreate();
-    // Returns true when it handled the key (Esc presses "CANCELAR").
-    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
-    void btnSalvarClick();
-    void btnCancelarClick();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void buildControls();
     void showItemRow();
     void showEditBox();
