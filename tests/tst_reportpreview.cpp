@@ -182,7 +182,7 @@ void tst_ReportPreview::failedSearchOpensNoReport()
     QVERIFY2(boxes.texts().first().endsWith(QStringLiteral("pedido' doesn't exist.")),
         qPrintable(boxes.texts().first()));
     QVERIFY(!previewShown);
-    QVERIFY(!window.RDprint1->reportOpen());
+    QVERIFY(!control<TRDprint>(window, "RDprint1")->reportOpen());
 }
 
 void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
@@ -214,7 +214,7 @@ void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
     QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(boxes.boxes().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(lastPage, 2); // the items went on page 2 of the open report
-    QVERIFY(!window.RDprint1->reportOpen());
+    QVERIFY(!control<TRDprint>(window, "RDprint1")->reportOpen());
 
     boxes.clear();
     control<QPushButton>(window, "btnImprimir")->click();
