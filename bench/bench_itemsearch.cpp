@@ -5,13 +5,13 @@
 // of its values (numbers at 8 bytes, texts at their length).
 //
 // Usage: bench_itemsearch [ROWS]   (default 200000)
+#include "app/OptionFile.h"
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
+#include "common/NumericLocale.h"
 #include "data/DbConnection.h"
 #include "data/ResultSet.h"
 #include "data/SqlQuery.h"
-#include "app/OptionFile.h"
-#include "common/NumericLocale.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -58,7 +58,11 @@ int main(int argc, char *argv[])
     struct Stop
     {
         QString script, dir;
-        ~Stop() { std::system(QStringLiteral("'%1' stop '%2'").arg(script, dir).toLocal8Bit().constData()); }
+        ~Stop()
+        {
+            std::system(
+                QStringLiteral("'%1' stop '%2'").arg(script, dir).toLocal8Bit().constData());
+        }
     } stop { Script, server };
     if (shell(QStringLiteral("SOBRELA_DEMODATA='%1' '%2' load-demo '%3' beleza --bulk-items %4 "
                              "--bulk-salesperson %5 >&2")
@@ -106,8 +110,8 @@ int main(int argc, char *argv[])
             connection.setPassword(password);
             SqlQuery items(&connection, QStringLiteral("qryLista"));
             ItemRow::declareFields(items);
-            const ItemSearch::Totals totals =
-                ItemSearch::run(items, [] { return Salesperson; }, first, today, 0);
+            const ItemSearch::Totals totals = ItemSearch::run(
+                items, [] { return Salesperson; }, first, today, 0);
             const double ms = timer.nsecsElapsed() / 1e6;
             if (rep > 0) // the first run warms the server's caches for both
                 ours.push_back(ms);
@@ -124,8 +128,8 @@ int main(int argc, char *argv[])
                     }
                 }
                 std::printf("rows %d, sales %s, sobrela %s\n", rows,
-                            qPrintable(DisplayFormat::amount(totals.sales)),
-                            qPrintable(DisplayFormat::amount(totals.sobrela)));
+                    qPrintable(DisplayFormat::amount(totals.sales)),
+                    qPrintable(DisplayFormat::amount(totals.sobrela)));
             }
         }
         timer.restart();
@@ -140,6 +144,6 @@ int main(int argc, char *argv[])
     std::printf("ratio ours / client:              %8.2f (target <= 1.10)\n", a / b);
     std::printf("memory held per row:              %8.1f bytes; values %.1f bytes; ratio %.2f "
                 "(target <= 1.50)\n",
-                double(held) / rows, valueBytes / rows, double(held) / valueBytes);
+        double(held) / rows, valueBytes / rows, double(held) / valueBytes);
     return 0;
 }

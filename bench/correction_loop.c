@@ -5,19 +5,21 @@
 
 static const char surcharge_sql[] = "select Acrescimo from cadformapagamento\n"
                                     "where CodForma=?";
-static const char dated_sql[] = "select IF(cadtabprecos.padrao<>0, variacaopreco.preco, cadprod.punit ) PRECO\n"
-                                "from variacaopreco, cadtabprecos, cadprod\n"
-                                "where cadtabprecos.codtab=?\n"
-                                "and cadprod.codprod=?\n"
-                                "AND variacaopreco.CodTab = cadtabprecos.CodTab\n"
-                                "and variacaopreco.codprod = cadprod.codprod\n"
-                                "and variacaopreco.dtpreco=?";
-static const char standing_sql[] = "select IF(cadtabprecos.padrao<>0, tabprecositens.preco, cadprod.punit ) PRECO\n"
-                                   " from tabprecositens, cadtabprecos, cadprod\n"
-                                   " where cadtabprecos.codtab=?\n"
-                                   " and cadprod.codprod=?\n"
-                                   " AND tabprecositens.CodTab = cadtabprecos.CodTab\n"
-                                   " and tabprecositens.codprod = cadprod.codprod";
+static const char dated_sql[]
+    = "select IF(cadtabprecos.padrao<>0, variacaopreco.preco, cadprod.punit ) PRECO\n"
+      "from variacaopreco, cadtabprecos, cadprod\n"
+      "where cadtabprecos.codtab=?\n"
+      "and cadprod.codprod=?\n"
+      "AND variacaopreco.CodTab = cadtabprecos.CodTab\n"
+      "and variacaopreco.codprod = cadprod.codprod\n"
+      "and variacaopreco.dtpreco=?";
+static const char standing_sql[]
+    = "select IF(cadtabprecos.padrao<>0, tabprecositens.preco, cadprod.punit ) PRECO\n"
+      " from tabprecositens, cadtabprecos, cadprod\n"
+      " where cadtabprecos.codtab=?\n"
+      " and cadprod.codprod=?\n"
+      " AND tabprecositens.CodTab = cadtabprecos.CodTab\n"
+      " and tabprecositens.codprod = cadprod.codprod";
 static const char update_sql[] = "update pedidoitens set ptabela=?\n"
                                  "where coditem=?";
 
@@ -112,7 +114,7 @@ unsigned correction_loop(MYSQL *mysql, const struct bench_item *items, int count
             goto failed;
 
         x = ((long double)price * 10000.0L
-             + (long double)price * ((long double)count_of_ten_thousandths / 100.0L))
+                + (long double)price * ((long double)count_of_ten_thousandths / 100.0L))
             / 10000.0L;
         stored = (double)(nearbyintl(x * 100.0L) * 0.01L);
 

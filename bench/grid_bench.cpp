@@ -6,12 +6,12 @@
 // Usage: sobrela-bench-grid [rows] (default 1000000). Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise.
 
-#include "browse/ItemListModel.h"
-#include "browse/ItemRow.h"
 #include "browse/grid/ColumnFilter.h"
 #include "browse/grid/DataGrid.h"
 #include "browse/grid/GridRowModel.h"
 #include "browse/grid/GridTableView.h"
+#include "browse/ItemListModel.h"
+#include "browse/ItemRow.h"
 #include "common/NumericLocale.h"
 #include "data/DbConnection.h"
 #include "data/ResultSet.h"
@@ -59,24 +59,23 @@ ResultSet makeRows(int count)
     r.reserve(count);
     std::mt19937_64 random(20260314);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const char *first[] = { "Ana", "Bruno", "Carla", "Daniel", "Elaine", "Fábio", "Gisele",
-                            "Hugo", "Íris", "João", "Karina", "Luís", "Márcia", "Nélson",
-                            "Olívia", "Paulo", "Quitéria", "Rafael", "Sônia", "Tiago" };
-    const char *last[] = { "Almeida", "Barbosa", "Cardoso", "Dias", "Esteves", "Ferreira",
-                           "Gomes", "Henriques", "Itaboraí", "Junqueira", "Lima", "Moura",
-                           "Nogueira", "Oliveira", "Pereira", "Queiroz", "Rocha", "Souza",
-                           "Teixeira", "Vieira" };
+    const char *first[] = { "Ana", "Bruno", "Carla", "Daniel", "Elaine", "Fábio", "Gisele", "Hugo",
+        "Íris", "João", "Karina", "Luís", "Márcia", "Nélson", "Olívia", "Paulo", "Quitéria",
+        "Rafael", "Sônia", "Tiago" };
+    const char *last[] = { "Almeida", "Barbosa", "Cardoso", "Dias", "Esteves", "Ferreira", "Gomes",
+        "Henriques", "Itaboraí", "Junqueira", "Lima", "Moura", "Nogueira", "Oliveira", "Pereira",
+        "Queiroz", "Rocha", "Souza", "Teixeira", "Vieira" };
     const char *kind[] = { "Salão", "Barbearia", "Esmalteria", "Studio", "Instituto" };
     std::vector<std::string> customers;
     for (int i = 0; i < 5000; ++i)
         customers.push_back(std::string(kind[i % 5]) + " " + first[(i / 5) % 20] + " "
-                            + last[(i / 100) % 20] + " " + std::to_string(i / 2000 + 1));
+            + last[(i / 100) % 20] + " " + std::to_string(i / 2000 + 1));
     const char *products[] = { "SHAMPOO", "CONDICIONADOR", "MÁSCARA CAPILAR", "LEAVE-IN",
-                               "ÓLEO CAPILAR", "ESMALTE", "TONALIZANTE", "HIDRATANTE" };
+        "ÓLEO CAPILAR", "ESMALTE", "TONALIZANTE", "HIDRATANTE" };
     std::vector<std::string> descriptions;
     for (int i = 0; i < 2000; ++i)
         descriptions.push_back(std::string(products[i % 8]) + " LINHA " + std::to_string(i / 8)
-                               + " " + std::to_string(250 + 50 * (i % 5)) + "ML");
+            + " " + std::to_string(250 + 50 * (i % 5)) + "ML");
     const char *tables[] = { "VAREJO", "ATACADO", "DISTRIBUIDOR", "PROMOÇÃO", "GERAL" };
     const char *forms[] = { "À VISTA", "PIX", "BOLETO 28 DIAS", "CARTÃO CRÉDITO", "CHEQUE PRÉ" };
     const double surcharge[] = { 0, 0, 1.25, 7.5, 5 };
@@ -139,8 +138,7 @@ ResultSet makeRows(int count)
 // The best of five rounds of each, in milliseconds; the two take turns, and
 // turns about going first, so that a busy machine slows both alike.
 std::pair<double, double> bestOf5(const std::function<void()> &ours,
-                                  const std::function<void()> &baseline,
-                                  const std::function<void()> &before = {})
+    const std::function<void()> &baseline, const std::function<void()> &before = {})
 {
     double bestOurs = 1e300, bestBaseline = 1e300;
     for (int i = 0; i < 5; ++i) {
@@ -167,27 +165,24 @@ void report(const char *what, std::pair<double, double> times)
     const double ratio = ours / baseline;
     allPassed &= ratio <= 3.0;
     std::printf("%-44s %9.1f ms   baseline %8.1f ms   ratio %5.2f %s\n", what, ours, baseline,
-                ratio, ratio <= 3.0 ? "" : "  (over 3)");
+        ratio, ratio <= 3.0 ? "" : "  (over 3)");
 }
 
 // Plain C++: the keys of a column read into a vector, row numbers
 // stable-sorted by them.
-template<typename Key>
-std::vector<int> baselineSort(int n, const std::function<Key(int)> &keyOf)
+template <typename Key> std::vector<int> baselineSort(int n, const std::function<Key(int)> &keyOf)
 {
     std::vector<Key> keys(static_cast<size_t>(n));
     for (int row = 0; row < n; ++row)
         keys[static_cast<size_t>(row)] = keyOf(row);
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
-    });
+    std::stable_sort(order.begin(), order.end(),
+        [&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
     return order;
 }
 
-template<typename Key>
-size_t baselineCount(int n, const std::function<Key(int)> &keyOf)
+template <typename Key> size_t baselineCount(int n, const std::function<Key(int)> &keyOf)
 {
     std::unordered_map<Key, int> counts;
     for (int row = 0; row < n; ++row)
@@ -210,7 +205,7 @@ int main(int argc, char *argv[])
     t.start();
     const ResultSet rows = makeRows(n);
     std::printf("%d rows generated in %.0f ms (%.0f MB of values)\n", n, t.elapsed() * 1.0,
-                rows.bytesHeld() / 1e6);
+        rows.bytesHeld() / 1e6);
 
     DbConnection connection;
     SqlQuery items(&connection, QStringLiteral("qryLista"));
@@ -238,20 +233,19 @@ int main(int argc, char *argv[])
         pending = rows;
     };
     report("fill, in the result's order",
-           bestOf5([&] { items.openRows(std::move(pending)); },
-                   [&] {
-                       std::vector<int> order(static_cast<size_t>(n));
-                       std::iota(order.begin(), order.end(), 0);
-                   },
-                   newResult));
+        bestOf5([&] { items.openRows(std::move(pending)); },
+            [&] {
+                std::vector<int> order(static_cast<size_t>(n));
+                std::iota(order.begin(), order.end(), 0);
+            },
+            newResult));
 
     const ResultSet &held = rows; // the same values as the grid's, and there while it is closed
     const int ptabela = source.resultColumn(numberColumn);
     const int cliente = source.resultColumn(textColumn);
     const int tabela = source.resultColumn(filterColumn);
-    std::function<double(int)> doubleKey = [&](int row) {
-        return held.isNull(row, ptabela) ? -1e300 : held.doubleAt(row, ptabela);
-    };
+    std::function<double(int)> doubleKey
+        = [&](int row) { return held.isNull(row, ptabela) ? -1e300 : held.doubleAt(row, ptabela); };
     auto textOf = [&held](int column) {
         return std::function<std::string_view(int)>([&held, column](int row) {
             const QByteArray b = held.textBytesAt(row, column);
@@ -262,28 +256,27 @@ int main(int argc, char *argv[])
     const std::function<std::string_view(int)> tableKey = textOf(tabela);
 
     report("sort by a number column (P.TABELA)",
-           bestOf5([&] { model->sort(numberColumn, Qt::AscendingOrder); },
-                   [&] { baselineSort<double>(n, doubleKey); }, [&] { model->clearSort(); }));
+        bestOf5([&] { model->sort(numberColumn, Qt::AscendingOrder); },
+            [&] { baselineSort<double>(n, doubleKey); }, [&] { model->clearSort(); }));
 
     model->sort(numberColumn, Qt::AscendingOrder);
     report("fill while sorted by P.TABELA",
-           bestOf5([&] { items.openRows(std::move(pending)); },
-                   [&] { baselineSort<double>(n, doubleKey); }, newResult));
+        bestOf5([&] { items.openRows(std::move(pending)); },
+            [&] { baselineSort<double>(n, doubleKey); }, newResult));
     model->clearSort();
 
     report("sort by a text column (CLIENTE, collated)",
-           bestOf5([&] { model->sort(textColumn, Qt::AscendingOrder); },
-                   [&] { baselineSort<std::string_view>(n, textKey); },
-                   [&] { model->clearSort(); }));
+        bestOf5([&] { model->sort(textColumn, Qt::AscendingOrder); },
+            [&] { baselineSort<std::string_view>(n, textKey); }, [&] { model->clearSort(); }));
     model->clearSort();
 
     report("group by CLIENTE",
-           bestOf5([&] { model->groupBy(groupColumn, 0); },
-                   [&] {
-                       baselineSort<std::string_view>(n, textKey);
-                       baselineCount<std::string_view>(n, textKey);
-                   },
-                   [&] { model->ungroup(groupColumn); }));
+        bestOf5([&] { model->groupBy(groupColumn, 0); },
+            [&] {
+                baselineSort<std::string_view>(n, textKey);
+                baselineCount<std::string_view>(n, textKey);
+            },
+            [&] { model->ungroup(groupColumn); }));
     const size_t groupedBytes = model->arrangement().bytesHeld();
     const int groups = model->arrangement().groupCount(0);
     model->setAllExpanded(true);
@@ -291,26 +284,26 @@ int main(int argc, char *argv[])
     model->ungroup(groupColumn);
 
     report("filter TABELA to one value (list + apply)",
-           bestOf5(
-               [&] {
-                   const std::vector<GridRowModel::FilterChoice> choices =
-                       model->filterChoices(filterColumn);
-                   ColumnFilter f;
-                   for (const GridRowModel::FilterChoice &c : choices) {
-                       if (c.text == QStringLiteral("VAREJO"))
-                           f.allow(c.value);
-                   }
-                   model->setFilter(filterColumn, f);
-               },
-               [&] {
-                   baselineCount<std::string_view>(n, tableKey);
-                   std::vector<int> shown;
-                   for (int row = 0; row < n; ++row) {
-                       if (tableKey(row) == "VAREJO")
-                           shown.push_back(row);
-                   }
-               },
-               [&] { model->clearFilter(filterColumn); }));
+        bestOf5(
+            [&] {
+                const std::vector<GridRowModel::FilterChoice> choices
+                    = model->filterChoices(filterColumn);
+                ColumnFilter f;
+                for (const GridRowModel::FilterChoice &c : choices) {
+                    if (c.text == QStringLiteral("VAREJO"))
+                        f.allow(c.value);
+                }
+                model->setFilter(filterColumn, f);
+            },
+            [&] {
+                baselineCount<std::string_view>(n, tableKey);
+                std::vector<int> shown;
+                for (int row = 0; row < n; ++row) {
+                    if (tableKey(row) == "VAREJO")
+                        shown.push_back(row);
+                }
+            },
+            [&] { model->clearFilter(filterColumn); }));
     const int filtered = model->lineCount();
     const size_t filteredBytes = model->arrangement().bytesHeld();
     model->clearFilter(filterColumn);
@@ -331,8 +324,8 @@ int main(int argc, char *argv[])
     const int lines = view->viewport()->height() / view->lineHeight() + 1;
     std::printf("%-44s %9.2f ms per page; %ld cell reads for %d pages of %d lines "
                 "(%.1f per line), %lld distinct rows read\n",
-                "scroll a page and paint", scroll, source.calls, pages, lines,
-                double(source.calls) / (pages * lines), static_cast<long long>(source.rows.size()));
+        "scroll a page and paint", scroll, source.calls, pages, lines,
+        double(source.calls) / (pages * lines), static_cast<long long>(source.rows.size()));
 
     // A walk with next() over every row, as the correction and the report
     // make it, while the grid follows the cursor (sorted, so every step moves
@@ -341,8 +334,7 @@ int main(int argc, char *argv[])
     ItemRow::declareFields(unseen);
     unseen.openRows(rows);
     auto walk = [](SqlQuery &q) {
-        for (q.first(); !q.eof(); q.next()) {
-        }
+        for (q.first(); !q.eof(); q.next()) { }
     };
     QElapsedTimer walkTimer;
     walkTimer.start();
@@ -352,15 +344,16 @@ int main(int argc, char *argv[])
     walk(unseen);
     const double alone = walkTimer.nsecsElapsed() / 1e6;
     std::printf("%-44s %9.1f ms   (%.2f us a row; the walk alone %.1f ms)\n",
-                "walk with next(), the grid following", followed, followed * 1000 / n, alone);
+        "walk with next(), the grid following", followed, followed * 1000 / n, alone);
 
     const double perRow = 1.0 / n;
     std::printf("row model memory per row: shown as they come %.1f B, sorted %.1f B, "
                 "filtered %.1f B (%d rows shown), grouped %.1f B (%d groups, collapsed) / "
                 "%.1f B (expanded)\n",
-                0.0 * perRow + double(0), sortedBytes * perRow, filteredBytes * perRow, filtered,
-                groupedBytes * perRow, groups, expandedBytes * perRow);
-    std::printf("%s\n", allPassed ? "every operation within 3 times its baseline"
-                                  : "SOME OPERATION OVER 3 TIMES ITS BASELINE");
+        0.0 * perRow + double(0), sortedBytes * perRow, filteredBytes * perRow, filtered,
+        groupedBytes * perRow, groups, expandedBytes * perRow);
+    std::printf("%s\n",
+        allPassed ? "every operation within 3 times its baseline"
+                  : "SOME OPERATION OVER 3 TIMES ITS BASELINE");
     return 0;
 }

@@ -65,7 +65,7 @@ tst_Cli::Run tst_Cli::run(const QStringList &args, const QString &locale, const 
     process.start(cli, args);
     process.waitForFinished(60000);
     return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-             QString::fromUtf8(process.readAllStandardError()) };
+        QString::fromUtf8(process.readAllStandardError()) };
 }
 
 void tst_Cli::searchPrintsRowsAndTotals()
@@ -75,9 +75,10 @@ void tst_Cli::searchPrintsRowsAndTotals()
     QCOMPARE(r.status, 0);
     QStringList lines = r.out.split(u'\n');
     QCOMPARE(lines.takeLast(), QString()); // the output ends with a line feed
-    QCOMPARE(lines.first(), QStringLiteral("preco\tdtpedido\tCodForma\tnumped\tcodcli\tcliente\tcoditem"
-                                           "\tcodtab\tcodprod\tdescricao\tqt\tptabela\tpunit\tSOBRELA"
-                                           "\ttabela\tprazo\tacrescimo"));
+    QCOMPARE(lines.first(),
+        QStringLiteral("preco\tdtpedido\tCodForma\tnumped\tcodcli\tcliente\tcoditem"
+                       "\tcodtab\tcodprod\tdescricao\tqt\tptabela\tpunit\tSOBRELA"
+                       "\ttabela\tprazo\tacrescimo"));
     QCOMPARE(lines.size(), 1 + 4 + 2);
     // Ana is the first salesperson of the list; item 2 has a null table price.
     QVERIFY(lines.contains(QStringLiteral("7,00\t10/03/2026\t1\t1000\t100\tCliente Um\t2\t1\t11"
@@ -97,15 +98,15 @@ void tst_Cli::options_data()
     const QStringList period { "--de", "2026-03-10", "--ate", "2026-03-15" };
     QTest::newRow("invoiced") << (QStringList { "search", "--faturamento", "faturados" } + period)
                               << "pt_BR.UTF-8" << 1 << "VENDA\t15,00";
-    QTest::newRow("not invoiced")
-        << (QStringList { "search", "--faturamento", "nao-faturados" } + period) << "pt_BR.UTF-8"
-        << 3 << "VENDA\t29,25";
+    QTest::newRow("not invoiced") << (QStringList { "search", "--faturamento", "nao-faturados" }
+        + period) << "pt_BR.UTF-8" << 3
+                                  << "VENDA\t29,25";
     QTest::newRow("another salesperson") << (QStringList { "search", "--vendedor", "2" } + period)
                                          << "pt_BR.UTF-8" << 1 << "VENDA\t5,00";
-    QTest::newRow("locale from the environment") << (QStringList { "search" } + period)
-                                                 << "en_US.UTF-8" << 4 << "VENDA\t44.25";
-    QTest::newRow("default period is the last 30 days") << QStringList { "search" } << "pt_BR.UTF-8"
-                                                        << 0 << "VENDA\t0,00";
+    QTest::newRow("locale from the environment")
+        << (QStringList { "search" } + period) << "en_US.UTF-8" << 4 << "VENDA\t44.25";
+    QTest::newRow("default period is the last 30 days")
+        << QStringList { "search" } << "pt_BR.UTF-8" << 0 << "VENDA\t0,00";
 }
 
 void tst_Cli::options()
@@ -129,14 +130,14 @@ void tst_Cli::failures_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    QTest::newRow("server down") << QStringList { "search" } << "porta.txt" << QByteArray("1")
-                                 << 1 << "Can't connect";
-    QTest::newRow("no sys.txt") << QStringList { "search" } << "sys.txt" << QByteArray()
-                                << 2 << "Arquivo SYS.TXT não encontrado\n";
+    QTest::newRow("server down") << QStringList { "search" } << "porta.txt" << QByteArray("1") << 1
+                                 << "Can't connect";
+    QTest::newRow("no sys.txt") << QStringList { "search" } << "sys.txt" << QByteArray() << 2
+                                << "Arquivo SYS.TXT não encontrado\n";
     QTest::newRow("bad date") << QStringList { "search", "--de", "14/03/2026" } << QString()
                               << QByteArray() << 1 << "invalid date for --de";
-    QTest::newRow("unknown command") << QStringList { "print" } << QString() << QByteArray() << 1
-                                     << "unknown command";
+    QTest::newRow("unknown command")
+        << QStringList { "print" } << QString() << QByteArray() << 1 << "unknown command";
     // Usage errors name what was typed and point to the help.
     QTest::newRow("unknown option")
         << QStringList { "search", "--de", "2026-03-10", "--bogus=1" } << QString() << QByteArray()

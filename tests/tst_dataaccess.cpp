@@ -5,8 +5,8 @@
 #include "TestMain.h"
 #include "TestServer.h"
 
-#include <QScopeGuard>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -92,10 +92,11 @@ QByteArray decimalCodesTable()
 void tst_DataAccess::initTestCase()
 {
     db = std::make_unique<TestDatabase>(QStringLiteral("dataaccess"));
-    DB_TRY(db->exec("create table t (i int, b bigint, d decimal(15,4), f double, dt date, "
-                    "s varchar(20), n int);"
-                    "insert into t values (1, 5000000000, 12.3450, 0.5, '2026-02-28', 'Ação', null),"
-                    "(2, -7, null, null, null, null, null), (3, 9, 1, 2, '2026-03-01', 'x', 1);"));
+    DB_TRY(
+        db->exec("create table t (i int, b bigint, d decimal(15,4), f double, dt date, "
+                 "s varchar(20), n int);"
+                 "insert into t values (1, 5000000000, 12.3450, 0.5, '2026-02-28', 'Ação', null),"
+                 "(2, -7, null, null, null, null, null), (3, 9, 1, 2, '2026-03-01', 'x', 1);"));
     DB_TRY(db->exec(decimalCodesTable()));
     // The program's account knows only the sales tables; this test's own tables
     // are granted to it here.
@@ -109,8 +110,8 @@ void tst_DataAccess::parametersArriveWithTheirTypes()
 {
     SqlQuery q(connection.get(), QStringLiteral("q"));
     q.setSql({ QStringLiteral("select :i32 + 0 as a, :i64 as b, :dbl as c, :day as d,"),
-               QStringLiteral(" :txt as e, :nul as f, :I32 * 2 as g,"),
-               QStringLiteral(" (select count(*) from t where i = :txt) as h") });
+        QStringLiteral(" :txt as e, :nul as f, :I32 * 2 as g,"),
+        QStringLiteral(" (select count(*) from t where i = :txt) as h") });
     q.paramByName(QStringLiteral("i32")).setInt32(-5);
     q.paramByName(QStringLiteral("i64")).setInt64(5000000000LL);
     q.paramByName(QStringLiteral("dbl")).setDouble(0.1);
@@ -138,7 +139,7 @@ void tst_DataAccess::parameterTextIsNeverSql()
     QCOMPARE(q.field(0).asInteger(), 0);
     // Colons inside quotes and comments are no parameters.
     q.setSql({ QStringLiteral("select ':s' as a, `:s` as b -- :s"),
-               QStringLiteral("from (select 1 as `:s`) x /* :s */") });
+        QStringLiteral("from (select 1 as `:s`) x /* :s */") });
     QVERIFY(q.paramNames().isEmpty());
     DB_TRY(q.open());
     QCOMPARE(q.field(0).asString(), QStringLiteral(":s"));
@@ -173,12 +174,12 @@ void tst_DataAccess::declaredFieldsAreChecked_data()
     QTest::addColumn<QString>("error");
     const int integer = int(FieldType::Integer), largeInt = int(FieldType::LargeInt),
               real = int(FieldType::Float), date = int(FieldType::Date);
-    QTest::newRow("64-bit read as 32-bit") << "b" << integer
-                                           << "Type mismatch for field 'b', expecting: Integer actual: LargeInt";
-    QTest::newRow("text read as number") << "s" << real
-                                         << "Type mismatch for field 's', expecting: Float actual: String";
-    QTest::newRow("number read as date") << "d" << date
-                                         << "Type mismatch for field 'd', expecting: Date actual: Float";
+    QTest::newRow("64-bit read as 32-bit")
+        << "b" << integer << "Type mismatch for field 'b', expecting: Integer actual: LargeInt";
+    QTest::newRow("text read as number")
+        << "s" << real << "Type mismatch for field 's', expecting: Float actual: String";
+    QTest::newRow("number read as date")
+        << "d" << date << "Type mismatch for field 'd', expecting: Date actual: Float";
     QTest::newRow("32-bit read as 64-bit fits") << "i" << largeInt << QString();
     QTest::newRow("integer read as number fits") << "i" << real << QString();
     QTest::newRow("decimal read as number") << "d" << real << QString();
@@ -266,7 +267,7 @@ void tst_DataAccess::serverErrorsCarryTheClientsMessage()
         QFAIL("no error");
     } catch (const DbError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("Unknown column 'nosuchcolumn'")),
-                 qPrintable(e.message()));
+            qPrintable(e.message()));
         QVERIFY(!e.isConnectionError());
     }
     // The connection goes on.

@@ -1,8 +1,8 @@
-#include "browse/ItemListModel.h"
-#include "browse/ItemRow.h"
 #include "browse/grid/FilterValuesModel.h"
 #include "browse/grid/GridCursorLink.h"
 #include "browse/grid/GridRowModel.h"
+#include "browse/ItemListModel.h"
+#include "browse/ItemRow.h"
 #include "data/DbConnection.h"
 #include "data/ResultSet.h"
 #include "data/SqlQuery.h"
@@ -149,7 +149,7 @@ void tst_GridModel::open(int extraRows)
     QList<Item> list = fixture;
     for (int i = 0; i < extraRows; ++i)
         list.append({ 200 + i, QDate(2026, 3, 13), "GERAL", QStringLiteral("P%1").arg(i % 100),
-                      QStringLiteral("C%1").arg(i), 1, 1.0 });
+            QStringLiteral("C%1").arg(i), 1, 1.0 });
     items->openRows(itemRows(list));
 }
 
@@ -198,12 +198,17 @@ void tst_GridModel::sortsByTypedValue_data()
     QTest::addColumn<QList<int>>("expected");
     const auto up = Qt::AscendingOrder;
     const auto down = Qt::DescendingOrder;
-    QTest::newRow("numbers, not their text (10 after 2)") << int(QTDE) << up << QList<int> { 1, 3, 0, 4, 2, 5 };
-    QTest::newRow("large integers, ties in result order") << int(PEDIDO) << down << QList<int> { 5, 3, 4, 1, 2, 0 };
+    QTest::newRow("numbers, not their text (10 after 2)")
+        << int(QTDE) << up << QList<int> { 1, 3, 0, 4, 2, 5 };
+    QTest::newRow("large integers, ties in result order")
+        << int(PEDIDO) << down << QList<int> { 5, 3, 4, 1, 2, 0 };
     QTest::newRow("dates") << int(DATA) << up << QList<int> { 1, 3, 2, 5, 0, 4 };
-    QTest::newRow("null first, -0 equals 0") << int(PTABELA) << up << QList<int> { 1, 2, 3, 4, 5, 0 };
-    QTest::newRow("descending: null last") << int(PTABELA) << down << QList<int> { 0, 5, 3, 4, 2, 1 };
-    QTest::newRow("texts collated, accents and case") << int(CLIENTE) << up << QList<int> { 2, 1, 3, 4, 0, 5 };
+    QTest::newRow("null first, -0 equals 0")
+        << int(PTABELA) << up << QList<int> { 1, 2, 3, 4, 5, 0 };
+    QTest::newRow("descending: null last")
+        << int(PTABELA) << down << QList<int> { 0, 5, 3, 4, 2, 1 };
+    QTest::newRow("texts collated, accents and case")
+        << int(CLIENTE) << up << QList<int> { 2, 1, 3, 4, 0, 5 };
     QTest::newRow("text with nulls") << int(TABELA) << up << QList<int> { 1, 2, 4, 0, 3, 5 };
 }
 
@@ -214,8 +219,8 @@ void tst_GridModel::sortsByTypedValue()
     QFETCH(QList<int>, expected);
     rows->sort(column, order);
     QCOMPARE(shownRows(), expected);
-    QCOMPARE(rows->headerData(column, Qt::Horizontal, GridRowModel::HeaderSortRole).toInt(),
-             int(order));
+    QCOMPARE(
+        rows->headerData(column, Qt::Horizontal, GridRowModel::HeaderSortRole).toInt(), int(order));
 }
 
 void tst_GridModel::headerClickCyclesThreeStates()
@@ -311,10 +316,9 @@ void tst_GridModel::filterChecklist()
             t << c.text + (c.allowed ? "" : " (off)");
         return t;
     };
-    QCOMPARE(texts(rows->filterChoices(TABELA)),
-             (QStringList { "(Blanks)", "ATACADO", "VAREJO" }));
+    QCOMPARE(texts(rows->filterChoices(TABELA)), (QStringList { "(Blanks)", "ATACADO", "VAREJO" }));
     QCOMPARE(texts(rows->filterChoices(PTABELA)),
-             (QStringList { "(Blanks)", "-1,50", "0,00", "2,25", "10,00" }));
+        (QStringList { "(Blanks)", "-1,50", "0,00", "2,25", "10,00" }));
 
     // Ticking through the checklist model: all, none, one.
     FilterValuesModel checklist(rows->filterChoices(TABELA));
@@ -324,17 +328,18 @@ void tst_GridModel::filterChecklist()
     checklist.toggle(0);
     QCOMPARE(checklist.data(checklist.index(0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     checklist.toggle(3);
-    QCOMPARE(checklist.data(checklist.index(0), Qt::CheckStateRole).toInt(),
-             int(Qt::PartiallyChecked));
+    QCOMPARE(
+        checklist.data(checklist.index(0), Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
     rows->setFilter(TABELA, checklist.filter());
     QCOMPARE(shownRows(), (QList<int> { 0, 3, 5 }));
 
     // Another column lists only what the first filter lets through; the
     // filtered column itself still lists every value, ticked as filtered.
-    QCOMPARE(texts(rows->filterChoices(DATA)), (QStringList { "10/03/2026", "11/03/2026", "12/03/2026" }));
+    QCOMPARE(texts(rows->filterChoices(DATA)),
+        (QStringList { "10/03/2026", "11/03/2026", "12/03/2026" }));
     QCOMPARE(texts(rows->filterChoices(CLIENTE)), (QStringList { "Ana", "Bruno", "Carla" }));
     QCOMPARE(texts(rows->filterChoices(TABELA)),
-             (QStringList { "(Blanks) (off)", "ATACADO (off)", "VAREJO" }));
+        (QStringList { "(Blanks) (off)", "ATACADO (off)", "VAREJO" }));
     FilterValuesModel again(rows->filterChoices(TABELA));
     attachModelTesters(&again);
     again.toggle(0);
@@ -400,7 +405,8 @@ void tst_GridModel::focusFollowsTheCursor()
             QVERIFY(arrangement == "collapsed" || walked == 0);
             QVERIFY(rows->groupHolds(current, row));
         } else if (arrangement == "filtered" && (row == 1 || row == 3)) {
-            QVERIFY2(!current.isValid(), qPrintable(QString::number(row))); // rows 1 and 3 are À VISTA
+            QVERIFY2(
+                !current.isValid(), qPrintable(QString::number(row))); // rows 1 and 3 are À VISTA
         } else {
             QCOMPARE(rows->sourceRowOf(current), row);
             QVERIFY(rows->lineOf(current) >= 0);

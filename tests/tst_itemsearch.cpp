@@ -1,9 +1,9 @@
-#include "TestDatabase.h"
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
 #include "common/Error.h"
 #include "data/SqlQuery.h"
 #include "money/DisplayFormat.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -61,7 +61,8 @@ void tst_ItemSearch::init()
     DB_TRY(salespeople->open());
 }
 
-QList<qint64> tst_ItemSearch::search(QDate first, QDate last, int filter, ItemSearch::Totals *totals)
+QList<qint64> tst_ItemSearch::search(
+    QDate first, QDate last, int filter, ItemSearch::Totals *totals)
 {
     const ItemSearch::Totals t = ItemSearch::run(
         *items, [this] { return ItemSearch::salespersonCode(*salespeople); }, first, last, filter);
@@ -90,8 +91,11 @@ void tst_ItemSearch::statementText()
     QFETCH(int, filter);
     QFETCH(QString, line12);
     QStringList expected = {
-        "select tabprecositens.preco, pedido.dtpedido, pedido.CodForma, pedido.numped, cadcliente.codcli,cadcliente.cliente, pedidoitens.coditem, pedido.codtab, pedidoitens.codprod, cadprod.descricao, pedidoitens.qt, pedidoitens.ptabela,",
-        " pedidoitens.punit , pedidoitens.qt*(pedidoitens.punit-pedidoitens.ptabela) SOBRELA,cadtabprecos.descricao tabela,",
+        "select tabprecositens.preco, pedido.dtpedido, pedido.CodForma, pedido.numped, "
+        "cadcliente.codcli,cadcliente.cliente, pedidoitens.coditem, pedido.codtab, "
+        "pedidoitens.codprod, cadprod.descricao, pedidoitens.qt, pedidoitens.ptabela,",
+        " pedidoitens.punit , pedidoitens.qt*(pedidoitens.punit-pedidoitens.ptabela) "
+        "SOBRELA,cadtabprecos.descricao tabela,",
         "cadformapagamento.descricao prazo, cadformapagamento.acrescimo",
         "from tabprecositens,pedidoitens, cadprod , cadcliente,pedido",
         "left join cadtabprecos on cadtabprecos.codtab=pedido.codtab",
@@ -122,11 +126,16 @@ void tst_ItemSearch::listsAndTotals_data()
     QTest::addColumn<QString>("sobrela");
     const QDate d10(2026, 3, 10), d15(2026, 3, 15);
     QTest::newRow("all, both ends included")
-        << d10 << d15 << 0 << QList<qint64> { 1, 2, 3, 4 } << "44,25" << "3,25";
-    QTest::newRow("invoiced") << d10 << d15 << 1 << QList<qint64> { 3 } << "15,00" << "1,50";
-    QTest::newRow("not invoiced") << d10 << d15 << 2 << QList<qint64> { 1, 2, 4 } << "29,25" << "1,75";
-    QTest::newRow("one day") << d15 << d15 << 0 << QList<qint64> { 4 } << "11,25" << "0,75";
-    QTest::newRow("reversed period") << d15 << d10 << 0 << QList<qint64> {} << "0,00" << "0,00";
+        << d10 << d15 << 0 << QList<qint64> { 1, 2, 3, 4 } << "44,25"
+        << "3,25";
+    QTest::newRow("invoiced") << d10 << d15 << 1 << QList<qint64> { 3 } << "15,00"
+                              << "1,50";
+    QTest::newRow("not invoiced") << d10 << d15 << 2 << QList<qint64> { 1, 2, 4 } << "29,25"
+                                  << "1,75";
+    QTest::newRow("one day") << d15 << d15 << 0 << QList<qint64> { 4 } << "11,25"
+                             << "0,75";
+    QTest::newRow("reversed period") << d15 << d10 << 0 << QList<qint64> {} << "0,00"
+                                     << "0,00";
 }
 
 void tst_ItemSearch::listsAndTotals()
@@ -186,9 +195,10 @@ void tst_ItemSearch::productListedTwiceCountsTwice()
 
 void tst_ItemSearch::totalsRoundEachAddition()
 {
-    DB_TRY(db->exec("alter table pedidoitens modify punit decimal(15,5);"
-                    "update pedidoitens set qt = 1, punit = 0.03125, ptabela = 0 where coditem in (1, 2);"
-                    "update pedidoitens set qt = 1, punit = 0.09375, ptabela = 0 where coditem = 3"));
+    DB_TRY(db->exec(
+        "alter table pedidoitens modify punit decimal(15,5);"
+        "update pedidoitens set qt = 1, punit = 0.03125, ptabela = 0 where coditem in (1, 2);"
+        "update pedidoitens set qt = 1, punit = 0.09375, ptabela = 0 where coditem = 3"));
     ItemSearch::Totals totals;
     DB_TRY(search(QDate(2026, 3, 10), QDate(2026, 3, 11), 0, &totals));
     // 0.0312 + 0.0312 (each half to even) + 0.0938
@@ -228,15 +238,17 @@ void tst_ItemSearch::typeMismatchLeavesTheResultClosed()
         QFAIL("a 64-bit codtab was read as 32-bit");
     } catch (const Error &e) {
         QCOMPARE(e.message(),
-                 QStringLiteral("Type mismatch for field 'codtab', expecting: Integer actual: LargeInt"));
+            QStringLiteral(
+                "Type mismatch for field 'codtab', expecting: Integer actual: LargeInt"));
     }
     QVERIFY(!items->isActive());
 }
 
 void tst_ItemSearch::overflowStopsOnTheRow()
 {
-    DB_TRY(db->exec("alter table pedidoitens modify qt decimal(20,3), modify punit decimal(20,4);"
-                    "update pedidoitens set qt = 100000000000, punit = 100000000000 where coditem = 3"));
+    DB_TRY(db->exec(
+        "alter table pedidoitens modify qt decimal(20,3), modify punit decimal(20,4);"
+        "update pedidoitens set qt = 100000000000, punit = 100000000000 where coditem = 3"));
     try {
         search(QDate(2026, 3, 10), QDate(2026, 3, 15), 0);
         QFAIL("no overflow");

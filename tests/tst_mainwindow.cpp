@@ -11,10 +11,10 @@
 #include "browse/ProgressGauge.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
-#include "ModelTesters.h"
 #include "FormControl.h"
-#include "TestMain.h"
+#include "ModelTesters.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -418,7 +418,8 @@ void tst_MainWindow::enterOrSpaceClicksAFocusedButton()
 
 void tst_MainWindow::salespersonListModel()
 {
-    QVERIFY(control<LookupListModel>(w, "dscVendedor")->findChild<QAbstractItemModelTester *>()); // attached in openWindow()
+    QVERIFY(control<LookupListModel>(w, "dscVendedor")
+                ->findChild<QAbstractItemModelTester *>()); // attached in openWindow()
     QCOMPARE(control<LookupListModel>(w, "dscVendedor")->rowCount(), 4);
     QCOMPARE(control<LookupListModel>(w, "dscVendedor")->rowOfKey(QStringLiteral("5")), 2);
     QCOMPARE(control<LookupComboBox>(w, "DBLookupComboBox1")->maxVisibleItems(), 7);

@@ -437,8 +437,8 @@ void tst_MarginReport::commandLine()
     const QString pdfText = QString::fromUtf8(text.readAllStandardOutput());
     QCOMPARE(pdfText.count(QLatin1Char('\f')), 1);
     QVERIFY2(pdfText.contains(QStringLiteral("PÁGINA: 1 de 1")), qPrintable(pdfText));
-    QVERIFY2(pdfText.contains(
-                 QRegularExpression(QStringLiteral("1000 +10/03/2026 +Cliente Um +10 +Arroz +2 +4,50"))),
+    QVERIFY2(pdfText.contains(QRegularExpression(
+                 QStringLiteral("1000 +10/03/2026 +Cliente Um +10 +Arroz +2 +4,50"))),
         qPrintable(pdfText));
 
     // Errors as the search gives them.

@@ -33,12 +33,12 @@ void tst_Money::additionRoundsEachStepTiesToEven_data()
     QTest::newRow("0.03125 rounds to the even count") << QList<double> { 0.03125 } << qint64(312);
     QTest::newRow("0.03125 twice is 0.0624, not 0.0625")
         << QList<double> { 0.03125, 0.03125 } << qint64(624);
-    QTest::newRow("0.09375 rounds up to the even count") << QList<double> { 0.09375 } << qint64(938);
+    QTest::newRow("0.09375 rounds up to the even count")
+        << QList<double> { 0.09375 } << qint64(938);
     QTest::newRow("negative half to even, down") << QList<double> { -0.03125 } << qint64(-312);
     QTest::newRow("negative half to even, up") << QList<double> { -0.09375 } << qint64(-938);
     QTest::newRow("held a little above the half") << QList<double> { 0.00005 } << qint64(1);
-    QTest::newRow("ten cents ten times is exact")
-        << QList<double>(10, 0.1) << qint64(10000);
+    QTest::newRow("ten cents ten times is exact") << QList<double>(10, 0.1) << qint64(10000);
 }
 
 void tst_Money::additionRoundsEachStepTiesToEven()
@@ -103,7 +103,7 @@ void tst_Money::percentFormat()
     QCOMPARE(DisplayFormat::percent(5, brazil), QStringLiteral("5,00 %"));
     QCOMPARE(DisplayFormat::percent(2.5, brazil), QStringLiteral("2,50 %"));
     QCOMPARE(DisplayFormat::amount(Money::fromCount(std::numeric_limits<qint64>::min()), brazil),
-             QStringLiteral("-922.337.203.685.477,58"));
+        QStringLiteral("-922.337.203.685.477,58"));
 }
 
 void tst_Money::generalFormat_data()

@@ -4,8 +4,8 @@
 #include "data/SqlQuery.h"
 #include "prices/PriceCorrection.h"
 #include "TestDatabase.h"
-#include "TestServer.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include <QFile>
 #include <QTest>
@@ -203,10 +203,9 @@ void tst_PriceCorrection::storedPrice_data()
     QTest::newRow("order without a payment form")
         << QByteArray("update pedido set codforma = null where numped = 1000") << 4.50 << qint64(0);
     // An empty text would compare equal to form 0 on the server.
-    QTest::newRow("order without a payment form, and a form 0 with surcharge")
-        << QByteArray("insert into cadformapagamento values (0, 'ZERO', 10);"
-                      "update pedido set codforma = null where numped = 1000")
-        << 4.50 << qint64(0);
+    QTest::newRow("order without a payment form, and a form 0 with surcharge") << QByteArray(
+        "insert into cadformapagamento values (0, 'ZERO', 10);"
+        "update pedido set codforma = null where numped = 1000") << 4.50 << qint64(0);
 }
 
 void tst_PriceCorrection::storedPrice()

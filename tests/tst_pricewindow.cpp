@@ -3,12 +3,12 @@
 #include "browse/ProgressGauge.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
-#include "ModelTesters.h"
 #include "FormControl.h"
+#include "ModelTesters.h"
 #include "prices/uEdicao.h"
 #include "TestDatabase.h"
-#include "TestServer.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "report/PageSelection.h"
 #include "report/PrinterMapping.h"
 #include "report/RawPrintQueue.h"
-#include "TestPrintQueue.h"
 #include "TestMain.h"
+#include "TestPrintQueue.h"
 
 #include <QTest>
 
@@ -85,12 +85,12 @@ void tst_PrinterFormats::agreesWithTheSystemConverter()
 void tst_PrinterFormats::whatThePageCannotHold()
 {
     QCOMPARE(CodePage850::encode(QStringLiteral("RELAÇÃO DE \"SOBRELA\"")),
-             QByteArray("RELA\x80\xC7O DE \"SOBRELA\""));
+        QByteArray("RELA\x80\xC7O DE \"SOBRELA\""));
     QCOMPARE(CodePage850::encode(QStringLiteral("ŵ€")), QByteArray("w?"));
     // Control characters in data never reach the printer as commands.
     QCOMPARE(CodePage850::encode(QStringLiteral("A\x1b@B\x0c\n")), QByteArray("A?@B??"));
     QCOMPARE(CodePage850::encode(QStringLiteral("Ação"), CodePage850::Accents::Strip),
-             QByteArray("Acao"));
+        QByteArray("Acao"));
 }
 
 void tst_PrinterFormats::family_data()
@@ -131,18 +131,18 @@ void tst_PrinterFormats::pageOrder_data()
               even = int(PageSelection::Parity::Even);
     QTest::newRow("all") << all << "" << both << false << 1 << true << QList<int> { 1, 2, 3, 4, 5 };
     QTest::newRow("current") << current << "" << both << false << 2 << true << QList<int> { 3, 3 };
-    QTest::newRow("list and range") << list << "1,3-5" << both << false << 1 << true
-                                    << QList<int> { 1, 3, 4, 5 };
-    QTest::newRow("blanks and repeats") << list << " 2 , 1-2 " << both << false << 1 << true
-                                        << QList<int> { 2, 1 };
+    QTest::newRow("list and range")
+        << list << "1,3-5" << both << false << 1 << true << QList<int> { 1, 3, 4, 5 };
+    QTest::newRow("blanks and repeats")
+        << list << " 2 , 1-2 " << both << false << 1 << true << QList<int> { 2, 1 };
     QTest::newRow("odd") << all << "" << odd << false << 1 << true << QList<int> { 1, 3, 5 };
     QTest::newRow("even reversed") << all << "" << even << true << 1 << true << QList<int> { 4, 2 };
-    QTest::newRow("collated copies") << list << "1-2" << both << false << 2 << true
-                                     << QList<int> { 1, 2, 1, 2 };
-    QTest::newRow("uncollated copies") << list << "1-2" << both << false << 2 << false
-                                       << QList<int> { 1, 1, 2, 2 };
-    QTest::newRow("reverse collated") << all << "" << both << true << 2 << true
-                                      << QList<int> { 5, 4, 3, 2, 1, 5, 4, 3, 2, 1 };
+    QTest::newRow("collated copies")
+        << list << "1-2" << both << false << 2 << true << QList<int> { 1, 2, 1, 2 };
+    QTest::newRow("uncollated copies")
+        << list << "1-2" << both << false << 2 << false << QList<int> { 1, 1, 2, 2 };
+    QTest::newRow("reverse collated")
+        << all << "" << both << true << 2 << true << QList<int> { 5, 4, 3, 2, 1, 5, 4, 3, 2, 1 };
 }
 
 void tst_PrinterFormats::pageOrder()
@@ -169,12 +169,18 @@ void tst_PrinterFormats::pageListErrors_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("message");
-    QTest::newRow("letters") << "1,a" << "Lista de páginas inválida";
-    QTest::newRow("empty") << "" << "Lista de páginas inválida";
-    QTest::newRow("dangling comma") << "1," << "Lista de páginas inválida";
-    QTest::newRow("reversed range") << "5-3" << "Intervalo de páginas invertido";
-    QTest::newRow("past the end") << "2-9" << "A página 9 não existe";
-    QTest::newRow("page zero") << "0" << "A página 0 não existe";
+    QTest::newRow("letters") << "1,a"
+                             << "Lista de páginas inválida";
+    QTest::newRow("empty") << ""
+                           << "Lista de páginas inválida";
+    QTest::newRow("dangling comma") << "1,"
+                                    << "Lista de páginas inválida";
+    QTest::newRow("reversed range") << "5-3"
+                                    << "Intervalo de páginas invertido";
+    QTest::newRow("past the end") << "2-9"
+                                  << "A página 9 não existe";
+    QTest::newRow("page zero") << "0"
+                               << "A página 0 não existe";
 }
 
 void tst_PrinterFormats::pageListErrors()
@@ -209,7 +215,8 @@ void tst_PrinterFormats::printerFaultsAreToldClearly()
         RawPrintQueue::print(QStringLiteral("no_such_printer_here"), QStringLiteral("x"), "x");
         QFAIL("printed to a missing printer");
     } catch (const Error &e) {
-        QCOMPARE(e.message(), QStringLiteral("A impressora \"no_such_printer_here\" não foi encontrada."));
+        QCOMPARE(e.message(),
+            QStringLiteral("A impressora \"no_such_printer_here\" não foi encontrada."));
     }
     TestPrintQueue queue;
     queue.setEnabled(false);

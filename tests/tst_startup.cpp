@@ -3,10 +3,10 @@
 #include "BoxCatcher.h"
 #include "browse/uPrinc.h"
 #include "data/SqlQuery.h"
-#include "ModelTesters.h"
 #include "FormControl.h"
-#include "TestMain.h"
+#include "ModelTesters.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "TestServer.h"
 
 #include <QComboBox>

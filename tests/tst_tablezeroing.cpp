@@ -1,8 +1,8 @@
 #include "data/SqlQuery.h"
 #include "prices/TableZeroing.h"
 #include "TestDatabase.h"
-#include "TestServer.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include <QFile>
 #include <QTest>

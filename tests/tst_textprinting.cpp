@@ -1,4 +1,3 @@
-#include "TestPrintQueue.h"
 #include "common/Error.h"
 #include "report/EscpWriter.h"
 #include "report/ImpressoraPersonalizada.h"
@@ -7,6 +6,7 @@
 #include "report/ReportSettings.h"
 #include "report/TextPrint.h"
 #include "TestMain.h"
+#include "TestPrintQueue.h"
 
 #include <QFile>
 #include <QTest>
@@ -43,12 +43,12 @@ ReportPages tst_TextPrinting::smallReport()
     using A = TextPlacement::Alignment;
     ReportPages pages;
     const QString rule(96, QLatin1Char('-'));
-    pages.add(1, 1, 38, { Fonte::negrito, Fonte::comp12 }, A::Center, clNone,
-              u"RELAÇÃO DE \"SOBRELA\"");
+    pages.add(
+        1, 1, 38, { Fonte::negrito, Fonte::comp12 }, A::Center, clNone, u"RELAÇÃO DE \"SOBRELA\"");
     pages.add(1, 3, 85, { Fonte::comp20 }, A::Right, clNone, u"PÁGINA: 1 de &page&");
     pages.add(1, 4, 1, { Fonte::negrito, Fonte::comp17 }, A::Left, clNone, u"PEDIDO");
     pages.add(1, 4, 44, { Fonte::italico, Fonte::sublinhado, Fonte::normal }, A::Left, clNone,
-              u"DESCRIÇÃO");
+        u"DESCRIÇÃO");
     pages.add(1, 5, 1, {}, A::Left, clNone, rule);
     pages.add(1, 6, 1, { Fonte::expandido, Fonte::comp15 }, A::Left, clNone, u"açúcar");
     pages.add(2, 6, 1, { Fonte::comp17 }, A::Left, clNone, u"VENDA");
@@ -95,12 +95,19 @@ void tst_TextPrinting::positionsAndStyles()
 {
     const QByteArray epson = stream(PrinterFamily::Epson, { 1 });
     // Start of job: reset, 1/8 inch line spacing, 88 lines a page; end: reset.
-    QVERIFY(epson.startsWith(QByteArray("\x1b@\x1b" "0\x1b" "C\x58", 7)));
+    QVERIFY(epson.startsWith(QByteArray("\x1b@\x1b"
+                                        "0\x1b"
+                                        "C\x58",
+        7)));
     QVERIFY(epson.endsWith(QByteArray("\r\x0c\x1b@", 4)));
     // Column 44 is 43 columns of 5/60 inch from the margin: 215 = ESC $ 215 0.
-    QVERIFY(epson.contains(QByteArray("\x1b$\xd7\x00" "DESCRI\x80\xC7O", 13)));
+    QVERIFY(epson.contains(QByteArray("\x1b$\xd7\x00"
+                                      "DESCRI\x80\xC7O",
+        13)));
     // comp17 is 10 cpi condensed, comp20 12 cpi condensed, comp15 ESC g.
-    QVERIFY(epson.contains(QByteArray("\x1bP\x0f\x1b" "E\x1b$\x00\x00PEDIDO", 15)));
+    QVERIFY(epson.contains(QByteArray("\x1bP\x0f\x1b"
+                                      "E\x1b$\x00\x00PEDIDO",
+        15)));
     // The page token is replaced by the last page of the report.
     QVERIFY(epson.contains(QByteArray("\x1bM\x0f\x1b$\xa4\x01P\xb5GINA: 1 de 2", 21)));
     QVERIFY(epson.contains(QByteArray("\x1bg\x1bW1\x1b$\x00\x00", 9)));

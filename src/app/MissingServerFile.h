@@ -7,6 +7,8 @@
 class MissingServerFile : public Error
 {
 public:
-    MissingServerFile() : Error(warningText()) { }
+    MissingServerFile()
+        : Error(warningText())
+    { }
     static QString warningText() { return QStringLiteral("Arquivo SYS.TXT não encontrado"); }
 };

@@ -5,12 +5,18 @@
 const std::vector<ItemListModel::Column> &ItemListModel::gridColumns()
 {
     static const std::vector<Column> columns = {
-        { "PEDIDO", "numped", 65 },     { "DATA", "dtpedido", 0 },
-        { "TABELA", "tabela", 116 },    { "PRAZO", "prazo", 85 },
-        { "PREÇO ORIG.", "preco", 79 }, { "% ACR.", "acrescimo", 58 },
-        { "CLIENTE", "cliente", 233 },  { "CÓDIGO", "codprod", 0 },
-        { "DESCRIÇÃO", "descricao", 295 }, { "QTDE", "qt", 75 },
-        { "P.TABELA", "ptabela", 94 },  { "PREÇO", "punit", 80 },
+        { "PEDIDO", "numped", 65 },
+        { "DATA", "dtpedido", 0 },
+        { "TABELA", "tabela", 116 },
+        { "PRAZO", "prazo", 85 },
+        { "PREÇO ORIG.", "preco", 79 },
+        { "% ACR.", "acrescimo", 58 },
+        { "CLIENTE", "cliente", 233 },
+        { "CÓDIGO", "codprod", 0 },
+        { "DESCRIÇÃO", "descricao", 295 },
+        { "QTDE", "qt", 75 },
+        { "P.TABELA", "ptabela", 94 },
+        { "PREÇO", "punit", 80 },
         { "SOBRELA", "SOBRELA", 87 },
     };
     return columns;

@@ -5,11 +5,13 @@
 QStringList ItemSearch::statement(int filterPosition)
 {
     QStringList lines = {
-        QStringLiteral("select tabprecositens.preco, pedido.dtpedido, pedido.CodForma, pedido.numped, "
-                       "cadcliente.codcli,cadcliente.cliente, pedidoitens.coditem, pedido.codtab, "
-                       "pedidoitens.codprod, cadprod.descricao, pedidoitens.qt, pedidoitens.ptabela,"),
-        QStringLiteral(" pedidoitens.punit , pedidoitens.qt*(pedidoitens.punit-pedidoitens.ptabela) "
-                       "SOBRELA,cadtabprecos.descricao tabela,"),
+        QStringLiteral(
+            "select tabprecositens.preco, pedido.dtpedido, pedido.CodForma, pedido.numped, "
+            "cadcliente.codcli,cadcliente.cliente, pedidoitens.coditem, pedido.codtab, "
+            "pedidoitens.codprod, cadprod.descricao, pedidoitens.qt, pedidoitens.ptabela,"),
+        QStringLiteral(
+            " pedidoitens.punit , pedidoitens.qt*(pedidoitens.punit-pedidoitens.ptabela) "
+            "SOBRELA,cadtabprecos.descricao tabela,"),
         QStringLiteral("cadformapagamento.descricao prazo, cadformapagamento.acrescimo"),
         QStringLiteral("from tabprecositens,pedidoitens, cadprod , cadcliente,pedido"),
         QStringLiteral("left join cadtabprecos on cadtabprecos.codtab=pedido.codtab"),
@@ -40,7 +42,7 @@ qint32 ItemSearch::salespersonCode(const SqlQuery &salespeople)
 }
 
 ItemSearch::Totals ItemSearch::run(SqlQuery &items, const std::function<qint32()> &salespersonCode,
-                                   QDate firstDay, QDate lastDay, int filterPosition)
+    QDate firstDay, QDate lastDay, int filterPosition)
 {
     items.close();
     items.setSql(statement(filterPosition));

@@ -38,7 +38,7 @@ public:
     // is sent), opens it, sums the totals and returns to the first row.
     // Throws on failure; the caller's labels are then left as they were.
     static Totals run(SqlQuery &items, const std::function<qint32()> &salespersonCode,
-                      QDate firstDay, QDate lastDay, int filterPosition);
+        QDate firstDay, QDate lastDay, int filterPosition);
 
     // Sums the open result row by row, each addition rounded by itself. On an
     // overflow the cursor is left on the row that overflowed and the error

@@ -1,7 +1,7 @@
 #include "LookupComboBox.h"
 
-#include "LookupListModel.h"
 #include "data/SqlQuery.h"
+#include "LookupListModel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

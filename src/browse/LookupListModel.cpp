@@ -2,8 +2,8 @@
 
 #include "data/SqlQuery.h"
 
-LookupListModel::LookupListModel(SqlQuery *list, const QString &keyField,
-                                 const QString &listField, QObject *parent)
+LookupListModel::LookupListModel(
+    SqlQuery *list, const QString &keyField, const QString &listField, QObject *parent)
     : QAbstractListModel(parent)
     , m_list(list)
 {

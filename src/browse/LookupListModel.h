@@ -16,7 +16,7 @@ public:
     static constexpr int KeyRole = Qt::UserRole + 1;
 
     LookupListModel(SqlQuery *list, const QString &keyField, const QString &listField,
-                    QObject *parent = nullptr);
+        QObject *parent = nullptr);
 
     SqlQuery *list() const { return m_list; }
     // The row whose key is the text given; -1 when none.

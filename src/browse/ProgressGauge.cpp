@@ -9,7 +9,8 @@ namespace {
 // Width of the black part inside a frame of the given inner width.
 int filledWidthOf(int insideWidth, int progress, int maximum)
 {
-    return maximum == 0 ? 0 : static_cast<int>(static_cast<qint64>(insideWidth) * progress / maximum);
+    return maximum == 0 ? 0
+                        : static_cast<int>(static_cast<qint64>(insideWidth) * progress / maximum);
 }
 
 // At most one repaint per frame of a 60 Hz screen while the progress moves.

@@ -289,8 +289,8 @@ void TfrmSobrela::placeRightAnchored()
     const bool ownRow = filterLeft < leftGroupEnd + px(6);
     const int rowShift = ownRow ? CheckBox1->geometry().bottom() + 1 : 0;
     ComboBox1->move(std::max(filterLeft, px(3)), px(5) + rowShift);
-    btnImprimir->move(std::max(width1 - px(7) - btnImprimir->width(),
-                          ComboBox1->geometry().right() + 1 + px(6)),
+    btnImprimir->move(
+        std::max(width1 - px(7) - btnImprimir->width(), ComboBox1->geometry().right() + 1 + px(6)),
         px(3) + rowShift);
     const int panelHeight = ownRow ? btnImprimir->geometry().bottom() + 1 + px(5) : px(46);
     if (Panel1->height() != panelHeight)

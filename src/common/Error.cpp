@@ -3,5 +3,4 @@
 Error::Error(const QString &message)
     : std::runtime_error(message.toStdString())
     , m_message(message)
-{
-}
+{ }

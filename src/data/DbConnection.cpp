@@ -525,9 +525,8 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
         Slot &s = buffers[i];
         MYSQL_BIND &b = binds[i];
         s.type = fieldTypeOf(fields[i]);
-        s.column
-            = result.addColumn(QString::fromUtf8(fields[i].name, fields[i].name_length), s.type,
-                isDecimal(fields[i]));
+        s.column = result.addColumn(
+            QString::fromUtf8(fields[i].name, fields[i].name_length), s.type, isDecimal(fields[i]));
         b.is_null = &s.isNull;
         b.length = &s.length;
         b.error = &s.error;

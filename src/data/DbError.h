@@ -8,7 +8,10 @@
 class DbError : public Error
 {
 public:
-    explicit DbError(const QString &message, unsigned code = 0) : Error(message), m_code(code) { }
+    explicit DbError(const QString &message, unsigned code = 0)
+        : Error(message)
+        , m_code(code)
+    { }
 
     unsigned code() const { return m_code; }
     // Whether the error means the connection is gone (or never came up), so

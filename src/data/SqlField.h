@@ -17,7 +17,10 @@ class SqlField
 {
 public:
     SqlField() = default;
-    SqlField(const SqlQuery *query, int index) : m_query(query), m_index(index) { }
+    SqlField(const SqlQuery *query, int index)
+        : m_query(query)
+        , m_index(index)
+    { }
 
     bool isValid() const { return m_query != nullptr; }
     QString fieldName() const;

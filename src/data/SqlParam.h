@@ -12,7 +12,9 @@ class SqlParam
 public:
     enum class Type { Null, Int32, Int64, Double, Date, Text };
 
-    explicit SqlParam(const QString &name = QString()) : m_name(name) { }
+    explicit SqlParam(const QString &name = QString())
+        : m_name(name)
+    { }
 
     QString name() const { return m_name; }
     Type type() const { return m_type; }

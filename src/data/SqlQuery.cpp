@@ -88,7 +88,7 @@ SqlQuery::Statement SqlQuery::Statement::parse(const QString &sql)
             const QString name = sql.mid(i + 1, j - i - 1);
             size_t index = 0;
             while (index < s.params.size()
-                   && s.params[index].name().compare(name, Qt::CaseInsensitive) != 0)
+                && s.params[index].name().compare(name, Qt::CaseInsensitive) != 0)
                 ++index;
             if (index == s.params.size())
                 s.params.emplace_back(name);
@@ -165,8 +165,8 @@ QStringList SqlQuery::paramNames()
     return names;
 }
 
-SqlField SqlQuery::addField(const QString &name, FieldType type, DisplayFormat::Pattern pattern,
-                            bool readOnly)
+SqlField SqlQuery::addField(
+    const QString &name, FieldType type, DisplayFormat::Pattern pattern, bool readOnly)
 {
     if (!m_declaredFields) {
         // Declared fields replace the ones taken from the last result.
@@ -259,8 +259,8 @@ void SqlQuery::bindFields()
         const FieldType actual = m_result.columnType(def.column);
         // A whole DECIMAL of up to 18 digits comes as a 64-bit integer; read as
         // a number it gives the double it always gave.
-        const bool decimalAsNumber = def.type == FieldType::Float
-            && actual == FieldType::LargeInt && m_result.isDecimalColumn(def.column);
+        const bool decimalAsNumber = def.type == FieldType::Float && actual == FieldType::LargeInt
+            && m_result.isDecimalColumn(def.column);
         if (!decimalAsNumber && !fieldTypeReadableAs(actual, def.type))
             throw DbError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
                               .arg(def.name, fieldTypeName(def.type), fieldTypeName(actual)));

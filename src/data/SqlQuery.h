@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FieldType.h"
+#include "money/DisplayFormat.h"
 #include "ResultSet.h"
 #include "SqlField.h"
 #include "SqlParam.h"
-#include "money/DisplayFormat.h"
 
 #include <QObject>
 #include <QStringList>
@@ -53,8 +53,7 @@ public:
 
     // Fields.
     SqlField addField(const QString &name, FieldType type,
-                      DisplayFormat::Pattern pattern = DisplayFormat::Pattern::None,
-                      bool readOnly = false);
+        DisplayFormat::Pattern pattern = DisplayFormat::Pattern::None, bool readOnly = false);
     SqlField findField(const QString &name) const; // invalid when there is none
     SqlField fieldByName(const QString &name) const; // throws "<query>: Field '<name>' not found"
     int fieldCount() const { return static_cast<int>(m_fields.size()); }

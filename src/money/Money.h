@@ -26,7 +26,9 @@ public:
     friend bool operator!=(Money a, Money b) { return a.m_count != b.m_count; }
 
 private:
-    explicit constexpr Money(qint64 count) : m_count(count) { }
+    explicit constexpr Money(qint64 count)
+        : m_count(count)
+    { }
     static qint64 roundToCount(long double scaled);
 
     qint64 m_count = 0;

@@ -13,8 +13,7 @@ constexpr int SixtiethsPerColumn = 5;
 EscpWriter::EscpWriter(const EscpSequences &sequences, CodePage850::Accents accents)
     : m_sequences(sequences)
     , m_accents(accents)
-{
-}
+{ }
 
 QByteArray EscpWriter::horizontalPosition(int column)
 {

@@ -8,7 +8,8 @@
 
 QList<int> PageSelection::parseList(const QString &text, int pageCount)
 {
-    static const QRegularExpression item(QStringLiteral("^\\s*(\\d{1,6})\\s*(?:-\\s*(\\d{1,6})\\s*)?$"));
+    static const QRegularExpression item(
+        QStringLiteral("^\\s*(\\d{1,6})\\s*(?:-\\s*(\\d{1,6})\\s*)?$"));
     QList<int> pages;
     const QStringList parts = text.split(QLatin1Char(','));
     for (const QString &part : parts) {
@@ -20,7 +21,8 @@ QList<int> PageSelection::parseList(const QString &text, int pageCount)
         const int first = m.captured(1).toInt();
         const int last = m.capturedLength(2) ? m.captured(2).toInt() : first;
         if (last < first)
-            throw Error(QStringLiteral("Intervalo de páginas invertido: \"%1\".").arg(part.trimmed()));
+            throw Error(
+                QStringLiteral("Intervalo de páginas invertido: \"%1\".").arg(part.trimmed()));
         for (int page : { first, last }) {
             if (page < 1 || page > pageCount)
                 throw Error(QStringLiteral("A página %1 não existe: o relatório tem %2 página(s).")
@@ -54,8 +56,8 @@ QList<int> PageSelection::printOrder(int pageCount) const
     if (parity != Parity::All) {
         const int remainder = parity == Parity::Odd ? 1 : 0;
         pages.erase(std::remove_if(pages.begin(), pages.end(),
-                                   [remainder](int page) { return page % 2 != remainder; }),
-                    pages.end());
+                        [remainder](int page) { return page % 2 != remainder; }),
+            pages.end());
     }
     if (reverse)
         std::reverse(pages.begin(), pages.end());

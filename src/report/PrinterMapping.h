@@ -22,8 +22,8 @@ class PrinterMapping
 {
 public:
     static const QStringList &defaultLines();
-    static PrinterFamily familyOf(const QString &printerName,
-                                  const QStringList &lines = defaultLines());
+    static PrinterFamily familyOf(
+        const QString &printerName, const QStringList &lines = defaultLines());
     static PrinterFamily familyFromWord(const QString &word);
     static QString familyName(PrinterFamily family);
 };

@@ -53,15 +53,16 @@ void RawPrintQueue::check(const QString &printer)
     if (!dest)
         throw Error(QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(printer));
     const char *state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char *accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const char *accepting
+        = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     const bool stopped = state && QByteArray(state) == "5";
     const bool refusing = accepting && QByteArray(accepting) == "false";
     cupsFreeDests(1, dest);
     if (stopped || refusing)
-        throw Error(QStringLiteral("A impressora \"%1\" está %2. Nada foi impresso.")
-                        .arg(printer, stopped ? QStringLiteral("parada")
-                                              : QStringLiteral("recusando trabalhos")));
+        throw Error(
+            QStringLiteral("A impressora \"%1\" está %2. Nada foi impresso.")
+                .arg(printer,
+                    stopped ? QStringLiteral("parada") : QStringLiteral("recusando trabalhos")));
 }
 
 void RawPrintQueue::print(const QString &printer, const QString &title, const QByteArray &data)
@@ -69,23 +70,24 @@ void RawPrintQueue::print(const QString &printer, const QString &title, const QB
     check(printer);
     const QByteArray name = printer.toUtf8();
     const QByteArray jobTitle = title.toUtf8();
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), 0,
-                                  nullptr);
+    const int job
+        = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), 0, nullptr);
     if (job == 0)
         throw Error(QStringLiteral("A impressora \"%1\" recusou o trabalho: %2")
                         .arg(printer, cupsMessage()));
     bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, jobTitle.constData(),
-                                  CUPS_FORMAT_RAW, 1)
+                    CUPS_FORMAT_RAW, 1)
         == HTTP_STATUS_CONTINUE;
     if (sent && !data.isEmpty())
-        sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData(),
-                                    static_cast<size_t>(data.size()))
+        sent = cupsWriteRequestData(
+                   CUPS_HTTP_DEFAULT, data.constData(), static_cast<size_t>(data.size()))
             == HTTP_STATUS_CONTINUE;
     const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
     if (!sent || finished > IPP_STATUS_OK_CONFLICTING) {
         const QString message = cupsMessage();
         cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
-        throw Error(QStringLiteral("A impressão na impressora \"%1\" falhou: %2").arg(printer, message));
+        throw Error(
+            QStringLiteral("A impressão na impressora \"%1\" falhou: %2").arg(printer, message));
     }
 }
 
@@ -94,12 +96,12 @@ void RawPrintQueue::print(const QString &printer, const QString &title, const QB
 QStringList RawPrintQueue::printers()
 {
     DWORD needed = 0, count = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed,
-                  &count);
+    EnumPrintersW(
+        PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
     QByteArray buffer(static_cast<qsizetype>(needed), '\0');
     QStringList names;
     if (EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4,
-                      reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count)) {
+            reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count)) {
         const auto *info = reinterpret_cast<const PRINTER_INFO_4W *>(buffer.constData());
         for (DWORD i = 0; i < count; ++i)
             names << QString::fromWCharArray(info[i].pPrinterName);
@@ -142,7 +144,7 @@ void RawPrintQueue::print(const QString &printer, const QString &title, const QB
     DWORD written = 0;
     if (ok)
         ok = WritePrinter(handle, const_cast<char *>(data.constData()),
-                          static_cast<DWORD>(data.size()), &written)
+                 static_cast<DWORD>(data.size()), &written)
             && written == static_cast<DWORD>(data.size());
     if (!EndDocPrinter(handle))
         ok = false;

@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 
-#include "TestServer.h"
 #include "data/SqlQuery.h"
+#include "TestServer.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -35,8 +35,9 @@ TestDatabase::TestDatabase(const QString &purpose, TestServer *server)
         if (!(c.isLetterOrNumber() && c.unicode() < 128))
             c = QLatin1Char('_');
     }
-    m_name = QStringLiteral("t_%1_%2").arg(tag.left(40)).arg(QRandomGenerator::global()->generate(), 8,
-                                                             16, QLatin1Char('0'));
+    m_name = QStringLiteral("t_%1_%2")
+                 .arg(tag.left(40))
+                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     TestServer &host = *m_server;
     {
         auto root = host.connect();
@@ -54,16 +55,16 @@ TestDatabase::TestDatabase(const QString &purpose, TestServer *server)
     SqlParam password;
     password.setText(QString::fromLatin1(m_password));
     m_admin->run(QStringLiteral("SET @sobrela_user = ?, @sobrela_password = ?"),
-                 { &account, &password }, nullptr);
+        { &account, &password }, nullptr);
     m_admin->runScript(readSourceFile("db/sobrela-account.sql"));
 
     writeSetting(QStringLiteral("sys.txt"), "127.0.0.1\n");
     writeSetting(QStringLiteral("porta.txt"), QByteArray::number(host.port()) + "\n");
     writeSetting(QStringLiteral("sobrela.cnf"),
-                 "[client]\nuser=" + m_name.toLatin1() + "\npassword=\"" + m_password
-                     + "\"\ndatabase=" + m_name.toLatin1() + "\n");
+        "[client]\nuser=" + m_name.toLatin1() + "\npassword=\"" + m_password
+            + "\"\ndatabase=" + m_name.toLatin1() + "\n");
     QFile::setPermissions(m_settingsDir.filePath(QStringLiteral("sobrela.cnf")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TestDatabase::~TestDatabase()

@@ -15,7 +15,7 @@ void TestPrintQueue::run(const QStringList &command)
     process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(command.join(u' ')),
-                     process.readAllStandardError().constData());
+            process.readAllStandardError().constData());
         std::exit(3);
     }
 }
@@ -39,8 +39,8 @@ TestPrintQueue::TestPrintQueue(const QString &prefix)
                  .arg(QCoreApplication::applicationPid())
                  .arg(m_listener.serverPort());
     run({ QStringLiteral("lpadmin"), QStringLiteral("-p"), m_name, QStringLiteral("-E"),
-          QStringLiteral("-v"), QStringLiteral("socket://127.0.0.1:%1").arg(m_listener.serverPort()),
-          QStringLiteral("-m"), QStringLiteral("raw") });
+        QStringLiteral("-v"), QStringLiteral("socket://127.0.0.1:%1").arg(m_listener.serverPort()),
+        QStringLiteral("-m"), QStringLiteral("raw") });
 }
 
 TestPrintQueue::~TestPrintQueue()

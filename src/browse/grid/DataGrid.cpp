@@ -1,12 +1,12 @@
 #include "DataGrid.h"
 
+#include "browse/ItemListModel.h"
 #include "FilterPopup.h"
 #include "GridCursorLink.h"
 #include "GridHeader.h"
 #include "GridRowModel.h"
 #include "GridTableView.h"
 #include "GroupByBox.h"
-#include "browse/ItemListModel.h"
 
 #include <QVBoxLayout>
 
@@ -42,8 +42,8 @@ DataGrid::DataGrid(ItemListModel *items, QWidget *parent)
 void DataGrid::showFilter(int column)
 {
     GridHeader *header = m_view->header();
-    const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
-                        header->height());
+    const QRect section(
+        header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
     auto *popup = new FilterPopup(m_rows, column, this);
     popup->popUpBelow(QRect(header->viewport()->mapToGlobal(section.topLeft()), section.size()));
 }

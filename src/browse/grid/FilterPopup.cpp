@@ -25,7 +25,7 @@ FilterPopup::FilterPopup(GridRowModel *rows, int column, QWidget *parent)
     m_list->setCurrentIndex(m_values->index(0));
     m_list->installEventFilter(this);
     connect(m_list, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex &index) { m_values->toggle(index.row()); });
+        [this](const QModelIndex &index) { m_values->toggle(index.row()); });
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -50,8 +50,9 @@ void FilterPopup::popUpBelow(const QRect &anchor)
     const int rowHeight = std::max(m_list->sizeHintForRow(0), fontMetrics().height() + 2);
     const int rows = std::min(m_values->rowCount(), 14);
     const int width = std::max(anchor.width(), 200);
-    resize(width, rows * rowHeight + 2 * m_list->frameWidth() + 3 * 3
-                      + layout()->itemAt(1)->sizeHint().height() + 4);
+    resize(width,
+        rows * rowHeight + 2 * m_list->frameWidth() + 3 * 3
+            + layout()->itemAt(1)->sizeHint().height() + 4);
     QPoint at(anchor.right() - width + 1, anchor.bottom() + 1);
     if (const QScreen *s = screen()) {
         const QRect free = s->availableGeometry();

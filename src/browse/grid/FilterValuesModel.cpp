@@ -1,7 +1,7 @@
 #include "FilterValuesModel.h"
 
-FilterValuesModel::FilterValuesModel(std::vector<GridRowModel::FilterChoice> choices,
-                                     QObject *parent)
+FilterValuesModel::FilterValuesModel(
+    std::vector<GridRowModel::FilterChoice> choices, QObject *parent)
     : QAbstractListModel(parent)
     , m_choices(std::move(choices))
 {

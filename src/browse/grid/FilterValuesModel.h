@@ -13,8 +13,8 @@ class FilterValuesModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    explicit FilterValuesModel(std::vector<GridRowModel::FilterChoice> choices,
-                               QObject *parent = nullptr);
+    explicit FilterValuesModel(
+        std::vector<GridRowModel::FilterChoice> choices, QObject *parent = nullptr);
 
     static QString selectAllText();
 

@@ -1,12 +1,12 @@
 #include "GridCursorLink.h"
 
-#include "GridRowModel.h"
 #include "data/SqlQuery.h"
+#include "GridRowModel.h"
 
 #include <QItemSelectionModel>
 
-GridCursorLink::GridCursorLink(SqlQuery *cursor, GridRowModel *rows, QItemSelectionModel *focus,
-                               QObject *parent)
+GridCursorLink::GridCursorLink(
+    SqlQuery *cursor, GridRowModel *rows, QItemSelectionModel *focus, QObject *parent)
     : QObject(parent)
     , m_cursor(cursor)
     , m_rows(rows)

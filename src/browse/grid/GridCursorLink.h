@@ -20,7 +20,7 @@ class GridCursorLink : public QObject
     Q_OBJECT
 public:
     GridCursorLink(SqlQuery *cursor, GridRowModel *rows, QItemSelectionModel *focus,
-                   QObject *parent = nullptr);
+        QObject *parent = nullptr);
 
     // Focuses the cursor's row again (after the view was reset).
     void focusCursorRow();

@@ -140,11 +140,13 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         opt.state |= QStyle::State_Sunken;
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
 
-    const QVariant sort = model() ? model()->headerData(logicalIndex, Qt::Horizontal,
-                                                        GridRowModel::HeaderSortRole)
-                                  : QVariant();
+    const QVariant sort = model()
+        ? model()->headerData(logicalIndex, Qt::Horizontal, GridRowModel::HeaderSortRole)
+        : QVariant();
     const bool filtered = model()
-        && model()->headerData(logicalIndex, Qt::Horizontal, GridRowModel::HeaderFilterRole).toBool();
+        && model()
+               ->headerData(logicalIndex, Qt::Horizontal, GridRowModel::HeaderFilterRole)
+               .toBool();
     const QRect button = filterButtonRect(logicalIndex);
     int textRight = rect.right() - 2;
     if (!button.isNull() && (filtered || m_hovered == logicalIndex))
@@ -152,11 +154,11 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     if (sort.isValid()) {
         const QRect arrow(textRight - 9, rect.top(), 9, rect.height());
         drawTriangle(painter, arrow, sort.toInt() == Qt::AscendingOrder,
-                     palette().color(QPalette::ButtonText));
+            palette().color(QPalette::ButtonText));
         textRight = arrow.left() - 2;
     }
-    opt.rect = QRect(rect.left() + 3, rect.top(), std::max(0, textRight - rect.left() - 3),
-                     rect.height());
+    opt.rect = QRect(
+        rect.left() + 3, rect.top(), std::max(0, textRight - rect.left() - 3), rect.height());
     opt.text = fontMetrics().elidedText(opt.text, Qt::ElideRight, opt.rect.width());
     style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
 
@@ -167,7 +169,7 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         painter->drawRect(button.adjusted(0, 0, -1, -1));
         painter->restore();
         drawTriangle(painter, button, false,
-                     filtered ? QColor(0, 0, 200) : palette().color(QPalette::ButtonText));
+            filtered ? QColor(0, 0, 200) : palette().color(QPalette::ButtonText));
     }
 }
 

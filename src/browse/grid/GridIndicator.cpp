@@ -54,7 +54,8 @@ void GridIndicator::paintEvent(QPaintEvent *)
         const int top = y + (lineHeight - h) / 2;
         const int left = (width() - (h + 1) / 2) / 2;
         QPolygon triangle;
-        triangle << QPoint(left, top) << QPoint(left + h / 2, top + h / 2) << QPoint(left, top + h - 1);
+        triangle << QPoint(left, top) << QPoint(left + h / 2, top + h / 2)
+                 << QPoint(left, top + h - 1);
         painter.setPen(Qt::black);
         painter.setBrush(Qt::black);
         painter.drawPolygon(triangle);

@@ -1,7 +1,7 @@
 #include "GridRowModel.h"
 
-#include "ColumnKeys.h"
 #include "browse/ItemListModel.h"
+#include "ColumnKeys.h"
 #include "data/ResultSet.h"
 #include "data/SqlQuery.h"
 
@@ -15,8 +15,8 @@ namespace {
 // column and internal id added together, so ids that are small numbers
 // collide with the rows of their neighbours; multiplying by a large odd
 // constant spreads them, and its inverse modulo 2^n gives them back.
-constexpr quintptr spread = sizeof(quintptr) == 8 ? quintptr(0x9E3779B97F4A7C15ull)
-                                                  : quintptr(0x9E3779B9u);
+constexpr quintptr spread
+    = sizeof(quintptr) == 8 ? quintptr(0x9E3779B97F4A7C15ull) : quintptr(0x9E3779B9u);
 
 constexpr quintptr inverseOf(quintptr odd)
 {
@@ -35,8 +35,7 @@ GridRowModel::GridRowModel(ItemListModel *items, QObject *parent)
     , m_items(items)
 {
     QAbstractProxyModel::setSourceModel(items);
-    connect(items, &QAbstractItemModel::modelAboutToBeReset, this,
-            &GridRowModel::beginResetModel);
+    connect(items, &QAbstractItemModel::modelAboutToBeReset, this, &GridRowModel::beginResetModel);
     connect(items, &QAbstractItemModel::modelReset, this, [this] {
         rebuild(false);
         endResetModel();
@@ -78,14 +77,14 @@ void GridRowModel::cycleSort(int column)
 bool GridRowModel::isGrouped(int column) const
 {
     return std::any_of(m_groups.begin(), m_groups.end(),
-                       [column](const GroupLevel &g) { return g.column == column; });
+        [column](const GroupLevel &g) { return g.column == column; });
 }
 
 void GridRowModel::groupBy(int column, int level)
 {
     Qt::SortOrder order = Qt::AscendingOrder;
     const auto found = std::find_if(m_groups.begin(), m_groups.end(),
-                                    [column](const GroupLevel &g) { return g.column == column; });
+        [column](const GroupLevel &g) { return g.column == column; });
     if (found != m_groups.end()) {
         order = found->order;
         m_groups.erase(found);
@@ -100,7 +99,7 @@ void GridRowModel::groupBy(int column, int level)
 void GridRowModel::ungroup(int column)
 {
     const auto found = std::find_if(m_groups.begin(), m_groups.end(),
-                                    [column](const GroupLevel &g) { return g.column == column; });
+        [column](const GroupLevel &g) { return g.column == column; });
     if (found == m_groups.end())
         return;
     m_groups.erase(found);
@@ -295,8 +294,8 @@ QModelIndex GridRowModel::indexOfPosition(int position, int column) const
         return createIndex(position, column, quintptr(0));
     const int level = m_arrangement.levelCount() - 1;
     const int group = m_arrangement.innermostGroupOf(position);
-    return createIndex(position - m_arrangement.groupBegin(level, group), column,
-                       encode(level, group));
+    return createIndex(
+        position - m_arrangement.groupBegin(level, group), column, encode(level, group));
 }
 
 QModelIndex GridRowModel::indexOfSourceRow(int sourceRow, int column) const
@@ -403,7 +402,8 @@ int GridRowModel::rowCount(const QModelIndex &parent) const
     if (n.level < 0)
         return 0;
     if (n.level + 1 < levels)
-        return m_arrangement.childEnd(n.level, n.group) - m_arrangement.firstChild(n.level, n.group);
+        return m_arrangement.childEnd(n.level, n.group)
+            - m_arrangement.firstChild(n.level, n.group);
     return m_arrangement.groupEnd(n.level, n.group) - m_arrangement.groupBegin(n.level, n.group);
 }
 
@@ -431,7 +431,8 @@ QVariant GridRowModel::data(const QModelIndex &index, int role) const
         return m_items->data(m_items->index(row, index.column()), role);
     }
     const int column = groupColumn(n.level);
-    const int count = m_arrangement.groupEnd(n.level, n.group) - m_arrangement.groupBegin(n.level, n.group);
+    const int count
+        = m_arrangement.groupEnd(n.level, n.group) - m_arrangement.groupBegin(n.level, n.group);
     switch (role) {
     case GroupRowRole:
         return true;

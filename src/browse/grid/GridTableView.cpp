@@ -5,8 +5,8 @@
 #include "GridRowModel.h"
 
 #include <QKeyEvent>
-#include <QPaintEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 #include <map>
@@ -61,7 +61,7 @@ void GridTableView::setModel(QAbstractItemModel *model)
     if (m_rows) {
         connect(m_rows, &GridRowModel::linesChanged, this, &GridTableView::linesChanged);
         connect(m_rows, &GridRowModel::arrangementChanged, m_header->viewport(),
-                qOverload<>(&QWidget::update));
+            qOverload<>(&QWidget::update));
     }
     reset();
 }
@@ -177,7 +177,7 @@ void GridTableView::updateGeometries()
     const QRect vg = viewport()->geometry();
     m_header->setGeometry(vg.left(), vg.top() - headerHeight, vg.width(), headerHeight);
     m_indicator->setGeometry(vg.left() - m_indicatorWidth, vg.top() - headerHeight,
-                             m_indicatorWidth, vg.height() + headerHeight);
+        m_indicatorWidth, vg.height() + headerHeight);
     m_indicator->setHeaderHeight(headerHeight);
 
     const int page = fullyVisibleLines();
@@ -202,8 +202,7 @@ void GridTableView::scrollContentsBy(int dx, int dy)
     if (dy != 0) {
         const int headerHeight = m_indicator->headerHeight();
         m_indicator->scroll(0, dy * lineHeight(),
-                            QRect(0, headerHeight, m_indicator->width(),
-                                  m_indicator->height() - headerHeight));
+            QRect(0, headerHeight, m_indicator->width(), m_indicator->height() - headerHeight));
     }
 }
 
@@ -258,7 +257,7 @@ QRect GridTableView::visualRect(const QModelIndex &index) const
     if (m_rows->isGroupRow(index) || m_header->isSectionHidden(index.column()))
         return QRect(0, y, viewport()->width(), lineHeight());
     return QRect(m_header->sectionViewportPosition(index.column()), y,
-                 m_header->sectionSize(index.column()), lineHeight());
+        m_header->sectionSize(index.column()), lineHeight());
 }
 
 QModelIndex GridTableView::indexAt(const QPoint &point) const
@@ -381,9 +380,12 @@ void GridTableView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Home:
     case Qt::Key_End: {
         static const std::map<int, CursorAction> actions = {
-            { Qt::Key_Up, MoveUp },         { Qt::Key_Down, MoveDown },
-            { Qt::Key_PageUp, MovePageUp }, { Qt::Key_PageDown, MovePageDown },
-            { Qt::Key_Home, MoveHome },     { Qt::Key_End, MoveEnd },
+            { Qt::Key_Up, MoveUp },
+            { Qt::Key_Down, MoveDown },
+            { Qt::Key_PageUp, MovePageUp },
+            { Qt::Key_PageDown, MovePageDown },
+            { Qt::Key_Home, MoveHome },
+            { Qt::Key_End, MoveEnd },
         };
         const QModelIndex target = moveCursor(actions.at(event->key()), event->modifiers());
         if (target.isValid() && target != current)
@@ -475,8 +477,8 @@ void GridTableView::paintEvent(QPaintEvent *event)
     }
 }
 
-void GridTableView::paintGroupRow(QPainter &painter, const QModelIndex &group, const QRect &rect,
-                                  bool focused) const
+void GridTableView::paintGroupRow(
+    QPainter &painter, const QModelIndex &group, const QRect &rect, bool focused) const
 {
     const int level = group.data(GridRowModel::GroupLevelRole).toInt();
     const QColor face = palette().color(QPalette::Button);
@@ -495,34 +497,33 @@ void GridTableView::paintGroupRow(QPainter &painter, const QModelIndex &group, c
     const int cy = button.center().y();
     painter.drawLine(button.left() + 2, cy, button.right() - 2, cy);
     if (!m_rows->isExpanded(group))
-        painter.drawLine(button.center().x(), button.top() + 2, button.center().x(),
-                         button.bottom() - 2);
+        painter.drawLine(
+            button.center().x(), button.top() + 2, button.center().x(), button.bottom() - 2);
 
     QRect text(button.right() + 6, rect.top(), rect.width() - button.right() - 8, rect.height());
     const QString label = group.data(Qt::DisplayRole).toString();
     if (focused) {
         const QRect back(text.left() - 2, rect.top() + 1,
-                         std::min(text.width(), fontMetrics().horizontalAdvance(label) + 4),
-                         rect.height() - 3);
+            std::min(text.width(), fontMetrics().horizontalAdvance(label) + 4), rect.height() - 3);
         painter.fillRect(back, palette().color(QPalette::Highlight));
         painter.setPen(palette().color(QPalette::HighlightedText));
     } else {
         painter.setPen(palette().color(QPalette::Text));
     }
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(label, Qt::ElideRight, text.width()));
+        fontMetrics().elidedText(label, Qt::ElideRight, text.width()));
 }
 
-void GridTableView::paintDataRow(QPainter &painter, int line, const QRect &rect,
-                                 bool isCurrent) const
+void GridTableView::paintDataRow(
+    QPainter &painter, int line, const QRect &rect, bool isCurrent) const
 {
     const bool active = isCurrent && hasFocus();
     const QColor gridLine = palette().color(QPalette::Button).darker(110);
     if (isCurrent)
-        painter.fillRect(rect, active ? palette().color(QPalette::Highlight)
-                                      : palette().color(QPalette::Button));
-    const QColor textColour = active ? palette().color(QPalette::HighlightedText)
-                                     : palette().color(QPalette::Text);
+        painter.fillRect(rect,
+            active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
+    const QColor textColour
+        = active ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text);
     const int viewWidth = viewport()->width();
     for (int visual = 0; visual < m_header->count(); ++visual) {
         const int column = m_header->logicalIndex(visual);
@@ -541,10 +542,11 @@ void GridTableView::paintDataRow(QPainter &painter, int line, const QRect &rect,
         const QString text = m_rows->data(index, Qt::DisplayRole).toString();
         if (text.isEmpty())
             continue;
-        const auto alignment = qvariant_cast<Qt::Alignment>(m_rows->data(index, Qt::TextAlignmentRole));
+        const auto alignment
+            = qvariant_cast<Qt::Alignment>(m_rows->data(index, Qt::TextAlignmentRole));
         const QRect inside = cell.adjusted(3, 0, -4, -1);
         painter.setPen(textColour);
         painter.drawText(inside, int(alignment ? alignment : Qt::AlignLeft | Qt::AlignVCenter),
-                         fontMetrics().elidedText(text, Qt::ElideRight, inside.width()));
+            fontMetrics().elidedText(text, Qt::ElideRight, inside.width()));
     }
 }

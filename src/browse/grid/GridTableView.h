@@ -72,8 +72,8 @@ private:
     int fullyVisibleLines() const;
     int groupIndent() const;
     QRect expandButtonRect(int level, int top) const;
-    void paintGroupRow(QPainter &painter, const QModelIndex &group, const QRect &rect,
-                       bool focused) const;
+    void paintGroupRow(
+        QPainter &painter, const QModelIndex &group, const QRect &rect, bool focused) const;
     void paintDataRow(QPainter &painter, int line, const QRect &rect, bool focused) const;
     void refresh();
     void showFocusMove();

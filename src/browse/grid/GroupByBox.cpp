@@ -49,8 +49,8 @@ QRect GroupByBox::levelRect(int level) const
     const std::vector<GridRowModel::GroupLevel> &levels = m_rows->groupLevels();
     int x = 10;
     for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
-        const QString caption = m_rows->headerData(levels[static_cast<size_t>(i)].column,
-                                                   Qt::Horizontal).toString();
+        const QString caption
+            = m_rows->headerData(levels[static_cast<size_t>(i)].column, Qt::Horizontal).toString();
         const int width = fontMetrics().horizontalAdvance(caption) + 30;
         if (i == level)
             return QRect(x, (height() - itemHeight()) / 2, width, itemHeight());
@@ -86,8 +86,8 @@ void GroupByBox::paintEvent(QPaintEvent *)
     const int levels = m_rows ? static_cast<int>(m_rows->groupLevels().size()) : 0;
     if (levels == 0) {
         painter.setPen(palette().color(QPalette::Button));
-        painter.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         hintText());
+        painter.drawText(
+            rect().adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, hintText());
     }
     for (int level = 0; level < levels; ++level) {
         const GridRowModel::GroupLevel &g = m_rows->groupLevels()[static_cast<size_t>(level)];
@@ -117,11 +117,11 @@ void GroupByBox::paintEvent(QPaintEvent *)
         const QPointF c = arrow.center();
         QPolygonF triangle;
         if (g.order == Qt::AscendingOrder)
-            triangle << QPointF(c.x() - w / 2, c.y() + w / 4) << QPointF(c.x() + w / 2, c.y() + w / 4)
-                     << QPointF(c.x(), c.y() - w / 4);
+            triangle << QPointF(c.x() - w / 2, c.y() + w / 4)
+                     << QPointF(c.x() + w / 2, c.y() + w / 4) << QPointF(c.x(), c.y() - w / 4);
         else
-            triangle << QPointF(c.x() - w / 2, c.y() - w / 4) << QPointF(c.x() + w / 2, c.y() - w / 4)
-                     << QPointF(c.x(), c.y() + w / 4);
+            triangle << QPointF(c.x() - w / 2, c.y() - w / 4)
+                     << QPointF(c.x() + w / 2, c.y() - w / 4) << QPointF(c.x(), c.y() + w / 4);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);

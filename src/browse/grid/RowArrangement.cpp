@@ -14,8 +14,8 @@ namespace {
 // descending), rows of equal value in the order they had.
 void stableSortBy(std::vector<int> &order, const ColumnKeys &keys, bool descending)
 {
-    const auto split = std::stable_partition(order.begin(), order.end(),
-                                             [&](int row) { return keys.isNull(row) != descending; });
+    const auto split = std::stable_partition(
+        order.begin(), order.end(), [&](int row) { return keys.isNull(row) != descending; });
     const auto first = descending ? order.begin() : split;
     const auto last = descending ? split : order.end();
 
@@ -26,10 +26,10 @@ void stableSortBy(std::vector<int> &order, const ColumnKeys &keys, bool descendi
         keyed.emplace_back(keys.key(*it), *it);
     if (descending)
         std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto &a, const auto &b) { return a.first > b.first; });
+            [](const auto &a, const auto &b) { return a.first > b.first; });
     else
         std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+            [](const auto &a, const auto &b) { return a.first < b.first; });
     auto out = first;
     for (const auto &k : keyed)
         *out++ = k.second;
@@ -57,8 +57,8 @@ void RowArrangement::clear()
     m_lines = std::vector<int>();
 }
 
-void RowArrangement::arrange(const ResultSet &rows, const Rules &rules, const QLocale &locale,
-                             bool keepExpansion)
+void RowArrangement::arrange(
+    const ResultSet &rows, const Rules &rules, const QLocale &locale, bool keepExpansion)
 {
     std::vector<std::vector<bool>> oldExpansion;
     for (GroupLevel &level : m_levels)
@@ -84,7 +84,7 @@ void RowArrangement::arrange(const ResultSet &rows, const Rules &rules, const QL
         }
         for (int row = 0; row < m_sourceRows; ++row) {
             if (std::all_of(tests.begin(), tests.end(),
-                            [row](const ColumnFilter::Test &t) { return t.passes(row); }))
+                    [row](const ColumnFilter::Test &t) { return t.passes(row); }))
                 m_order.push_back(row);
         }
         m_order.shrink_to_fit();
@@ -165,8 +165,8 @@ int RowArrangement::parentGroup(int level, int group) const
 int RowArrangement::innermostGroupOf(int position) const
 {
     const std::vector<int> &begin = m_levels.back().begin;
-    return static_cast<int>(std::upper_bound(begin.begin(), begin.end() - 1, position)
-                            - begin.begin())
+    return static_cast<int>(
+               std::upper_bound(begin.begin(), begin.end() - 1, position) - begin.begin())
         - 1;
 }
 
@@ -228,9 +228,9 @@ RowArrangement::Line RowArrangement::line(int index) const
     if (entry >= 0)
         return { -1, -1, entry };
     const int flat = -entry - 1;
-    const int level = static_cast<int>(
-        std::upper_bound(m_levelOffset.begin(), m_levelOffset.end(), flat) - m_levelOffset.begin()
-        - 1);
+    const int level
+        = static_cast<int>(std::upper_bound(m_levelOffset.begin(), m_levelOffset.end(), flat)
+            - m_levelOffset.begin() - 1);
     return { level, flat - m_levelOffset[ix(level)], -1 };
 }
 
@@ -253,7 +253,7 @@ int RowArrangement::lineOfPosition(int position) const
 size_t RowArrangement::bytesHeld() const
 {
     size_t bytes = (m_order.capacity() + m_position.capacity() + m_lines.capacity()
-                    + m_levelOffset.capacity())
+                       + m_levelOffset.capacity())
         * sizeof(int);
     for (const GroupLevel &g : m_levels)
         bytes += (g.begin.capacity() + g.child.capacity() + g.line.capacity()) * sizeof(int)

@@ -38,7 +38,7 @@ public:
     // keepExpansion, groups keep their state when the groups came out the same
     // in number (the caller knows when they are the same groups).
     void arrange(const ResultSet &rows, const Rules &rules, const QLocale &locale = QLocale(),
-                 bool keepExpansion = false);
+        bool keepExpansion = false);
     void clear();
 
     int sourceRowCount() const { return m_sourceRows; }
