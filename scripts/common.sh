@@ -9,7 +9,7 @@ sobrela_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libmariadb-dev mariadb-server mariadb-client
   openssl
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth x11-utils imagemagick openbox
   poppler-utils
   libcups2-dev cups cups-daemon cups-client
@@ -105,4 +105,20 @@ stop_started_cupsd()
   kill -TERM "$started_cupsd_pid" 2>/dev/null || true
   wait "$started_cupsd_pid" 2>/dev/null || true
   started_cupsd_pid=""
+}
+
+# Lists the project's C and C++ files that clang-format, with the project's
+# .clang-format, would change; fails when there is one.
+check_format()
+{
+  local file unformatted=()
+  while IFS= read -r -d '' file; do
+    clang-format --dry-run --Werror "$repo_dir/$file" >/dev/null 2>&1 || unformatted+=("$file")
+  done < <(git -C "$repo_dir" ls-files -z -- '*.cpp' '*.h' '*.c')
+  if ((${#unformatted[@]})); then
+    echo "Not in the project's format (clang-format -i FILE mends it):" >&2
+    printf '  %s\n' "${unformatted[@]}" >&2
+    return 1
+  fi
+  echo "Format: every C and C++ file as .clang-format says"
 }

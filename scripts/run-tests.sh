@@ -23,6 +23,7 @@ start_cupsd_if_needed
 export SOBRELA_TEST_SERVER_DIR=$server_dir
 
 status=0
+check_format || status=1
 ctest --test-dir "$build_dir" --output-on-failure || status=1
 
 # The fuzz target needs clang's libFuzzer, so it has a build of its own.
