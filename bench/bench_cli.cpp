@@ -5,7 +5,7 @@
 //
 // Usage: bench_cli [ROWS] [PAIRS] [SOBRELA_CLI]
 //        (defaults 200000, 7 and the sobrela-cli of this build)
-#include "app/OptionFile.h"
+#include "BenchServer.h"
 #include "browse/ItemSearch.h"
 #include "common/NumericLocale.h"
 
@@ -23,13 +23,7 @@
 
 namespace {
 
-const QString Script = QStringLiteral(SOBRELA_SOURCE_DIR "/scripts/private-mariadb.sh");
-constexpr int Salesperson = 3;
-
-int shell(const QString &command)
-{
-    return std::system(command.toLocal8Bit().constData());
-}
+constexpr int Salesperson = BenchServer::Salesperson;
 
 double median(std::vector<double> v)
 {
@@ -49,7 +43,7 @@ double timed(const QString &command)
 {
     QElapsedTimer timer;
     timer.start();
-    if (shell(command) != 0)
+    if (BenchServer::shell(command) != 0)
         return -1;
     return timer.nsecsElapsed() / 1e6;
 }
@@ -62,39 +56,18 @@ int main(int argc, char *argv[])
     NumericLocale::pin();
     const int bulk = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/sobrela-bench-XXXXXX"));
-    const QString server = dir.path() + QStringLiteral("/server");
+    BenchServer demo;
+    if (!demo.start(bulk))
+        return 1;
+    const QString server = demo.serverDir();
     const QString bin = QCoreApplication::applicationDirPath();
-    const QString demodata = bin + QStringLiteral("/../tools/demodata/sobrela-demodata");
-    if (shell(QStringLiteral("'%1' start '%2' >&2").arg(Script, server)) != 0)
-        return 1;
-    struct Stop
-    {
-        QString script, dir;
-        ~Stop()
-        {
-            std::system(
-                QStringLiteral("'%1' stop '%2'").arg(script, dir).toLocal8Bit().constData());
-        }
-    } stop { Script, server };
-    if (shell(QStringLiteral("SOBRELA_DEMODATA='%1' '%2' load-demo '%3' beleza --bulk-items %4 "
-                             "--bulk-salesperson %5 >&2")
-                  .arg(demodata, Script, server)
-                  .arg(bulk)
-                  .arg(Salesperson))
-        != 0)
-        return 1;
-
-    QFile portFile(server + QStringLiteral("/port"));
-    if (!portFile.open(QIODevice::ReadOnly))
-        return 1;
-    const QByteArray port = portFile.readAll().trimmed();
-    const QByteArray password = OptionFile::read(server + QStringLiteral("/sobrela.cnf")).password;
+    const QByteArray port = QByteArray::number(demo.port());
+    const QByteArray password = demo.rootPassword();
     const QDate today = QDate::currentDate();
     const QDate first = today.addDays(-30);
 
     // The companion installed as an office installs it: beside its settings.
-    const QString install = dir.path() + QStringLiteral("/install");
+    const QString install = demo.workDir() + QStringLiteral("/install");
     const QString cli = install + QStringLiteral("/sobrela-cli");
     const QString built
         = argc > 3 ? QString::fromLocal8Bit(argv[3]) : bin + QStringLiteral("/../src/sobrela-cli");

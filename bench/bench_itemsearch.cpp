@@ -5,7 +5,7 @@
 // of its values (numbers at 8 bytes, texts at their length).
 //
 // Usage: bench_itemsearch [ROWS]   (default 200000)
-#include "app/OptionFile.h"
+#include "BenchServer.h"
 #include "browse/ItemRow.h"
 #include "browse/ItemSearch.h"
 #include "common/NumericLocale.h"
@@ -27,14 +27,8 @@
 
 namespace {
 
-const QString Script = QStringLiteral(SOBRELA_SOURCE_DIR "/scripts/private-mariadb.sh");
-constexpr int Salesperson = 3;
+constexpr int Salesperson = BenchServer::Salesperson;
 constexpr int Repetitions = 5;
-
-int shell(const QString &command)
-{
-    return std::system(command.toLocal8Bit().constData());
-}
 
 double median(std::vector<double> v)
 {
@@ -49,33 +43,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     NumericLocale::pin();
     const int bulk = argc > 1 ? std::atoi(argv[1]) : 200000;
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/sobrela-bench-XXXXXX"));
-    const QString server = dir.path();
-    const QString demodata = QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../tools/demodata/sobrela-demodata");
-    if (shell(QStringLiteral("'%1' start '%2'").arg(Script, server)) != 0)
+    BenchServer demo;
+    if (!demo.start(bulk))
         return 1;
-    struct Stop
-    {
-        QString script, dir;
-        ~Stop()
-        {
-            std::system(
-                QStringLiteral("'%1' stop '%2'").arg(script, dir).toLocal8Bit().constData());
-        }
-    } stop { Script, server };
-    if (shell(QStringLiteral("SOBRELA_DEMODATA='%1' '%2' load-demo '%3' beleza --bulk-items %4 "
-                             "--bulk-salesperson %5 >&2")
-                  .arg(demodata, Script, server)
-                  .arg(bulk)
-                  .arg(Salesperson))
-        != 0)
-        return 1;
-
-    QFile portFile(server + QStringLiteral("/port"));
-    portFile.open(QIODevice::ReadOnly);
-    const int port = portFile.readAll().trimmed().toInt();
-    const QByteArray password = OptionFile::read(server + QStringLiteral("/sobrela.cnf")).password;
+    const QString server = demo.serverDir();
+    const int port = demo.port();
+    const QByteArray password = demo.rootPassword();
     const QDate today = QDate::currentDate();
     const QDate first = today.addDays(-30);
 
@@ -133,7 +106,7 @@ int main(int argc, char *argv[])
             }
         }
         timer.restart();
-        if (shell(client) != 0)
+        if (BenchServer::shell(client) != 0)
             return 1;
         if (rep > 0)
             theirs.push_back(timer.nsecsElapsed() / 1e6);
