@@ -10,6 +10,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages
+ensure_locales
 build_dir=${SOBRELA_BUILD_DIR:-$repo_dir/build}
 build_project "$build_dir"
 
