@@ -39,6 +39,7 @@ while (($#)); do
 done
 
 ensure_packages
+ensure_locales
 build_dir=${SOBRELA_BUILD_DIR:-$repo_dir/build}
 build_project "$build_dir"
 
