@@ -107,6 +107,26 @@ stop_started_cupsd()
   started_cupsd_pid=""
 }
 
+# Starts what the tests talk to: the CUPS scheduler unless one runs, and a
+# private MariaDB server in the folder $1, which the tests find through
+# SOBRELA_TEST_SERVER_DIR. stop_test_services stops both and removes the folder.
+start_test_services()
+{
+  test_server_dir=$1
+  start_cupsd_if_needed
+  "$repo_dir/scripts/private-mariadb.sh" start "$test_server_dir"
+  export SOBRELA_TEST_SERVER_DIR=$test_server_dir
+}
+
+stop_test_services()
+{
+  if [[ -n "${test_server_dir:-}" ]]; then
+    "$repo_dir/scripts/private-mariadb.sh" stop "$test_server_dir" || true
+    rm -rf "$test_server_dir"
+  fi
+  stop_started_cupsd
+}
+
 # Lists the project's C and C++ files that clang-format, with the project's
 # .clang-format, would change; fails when there is one.
 check_format()

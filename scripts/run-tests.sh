@@ -11,16 +11,8 @@ build_dir=${SOBRELA_BUILD_DIR:-$repo_dir/build}
 build_project "$build_dir"
 
 server_dir=$(mktemp -d /tmp/sobrela-tests-XXXXXX)
-cleanup()
-{
-  "$repo_dir/scripts/private-mariadb.sh" stop "$server_dir" || true
-  rm -rf "$server_dir"
-  stop_started_cupsd
-}
-trap cleanup EXIT
-start_cupsd_if_needed
-"$repo_dir/scripts/private-mariadb.sh" start "$server_dir"
-export SOBRELA_TEST_SERVER_DIR=$server_dir
+trap stop_test_services EXIT
+start_test_services "$server_dir"
 
 status=0
 check_format || status=1

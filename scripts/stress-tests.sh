@@ -58,14 +58,10 @@ stop_busy_loops()
 cleanup()
 {
   stop_busy_loops
-  "$repo_dir/scripts/private-mariadb.sh" stop "$server_dir" || true
-  rm -rf "$server_dir"
-  stop_started_cupsd
+  stop_test_services
 }
 trap cleanup EXIT
-start_cupsd_if_needed
-"$repo_dir/scripts/private-mariadb.sh" start "$server_dir"
-export SOBRELA_TEST_SERVER_DIR=$server_dir
+start_test_services "$server_dir"
 
 if $load; then
   for ((core = 0; core < $(nproc); core++)); do
