@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <type_traits>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -169,26 +170,17 @@ bool isDecimal(const MYSQL_FIELD &field)
 // optional "." with more digits. Read here with from_chars, which does not
 // depend on the C library's locale, rather than by the client library, whose
 // strtod stops at the "." under a locale with a decimal comma and would read
-// 19.90 as 19.
-double decimalValue(const char *text, size_t length)
+// 19.90 as 19. A DECIMAL without decimals is read into its integer kind
+// exactly; a value that does not fit is refused rather than cut.
+template <typename Number> Number decimalValue(const char *text, size_t length)
 {
-    double value = 0.0;
+    Number value = 0;
     const std::from_chars_result read = std::from_chars(text, text + length, value);
     if (read.ec != std::errc() || read.ptr != text + length)
-        throw DbError(QStringLiteral("'%1' is not a valid floating point value")
-                          .arg(QString::fromLatin1(text, static_cast<qsizetype>(length))));
-    return value;
-}
-
-// A DECIMAL value without decimals, read from the server's text like the
-// others: exactly, and a value that does not fit is refused rather than cut.
-template <typename Integer> Integer decimalInteger(const char *text, size_t length)
-{
-    Integer value = 0;
-    const std::from_chars_result read = std::from_chars(text, text + length, value);
-    if (read.ec != std::errc() || read.ptr != text + length)
-        throw DbError(QStringLiteral("'%1' is not a valid integer value")
-                          .arg(QString::fromLatin1(text, static_cast<qsizetype>(length))));
+        throw DbError(QStringLiteral("'%1' is not a valid %2 value")
+                          .arg(QString::fromLatin1(text, static_cast<qsizetype>(length)),
+                              std::is_integral_v<Number> ? QStringLiteral("integer")
+                                                         : QStringLiteral("floating point")));
     return value;
 }
 
@@ -592,15 +584,15 @@ void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
             switch (s.type) {
             case FieldType::Integer:
                 result.appendInt32(
-                    s.column, s.decimalText ? decimalInteger<qint32>(text, s.length) : s.int32);
+                    s.column, s.decimalText ? decimalValue<qint32>(text, s.length) : s.int32);
                 break;
             case FieldType::LargeInt:
                 result.appendInt64(
-                    s.column, s.decimalText ? decimalInteger<qint64>(text, s.length) : s.int64);
+                    s.column, s.decimalText ? decimalValue<qint64>(text, s.length) : s.int64);
                 break;
             case FieldType::Float:
                 result.appendDouble(
-                    s.column, s.decimalText ? decimalValue(text, s.length) : s.real);
+                    s.column, s.decimalText ? decimalValue<double>(text, s.length) : s.real);
                 break;
             case FieldType::Date: {
                 const QDate date = qDate(s.time);
