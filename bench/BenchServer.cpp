@@ -1,11 +1,15 @@
 #include "BenchServer.h"
 
-#include "app/OptionFile.h"
+#include "core/settings/OptionFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <cstdlib>
+
+using namespace Sobrela;
+
+namespace Sobrela {
 
 namespace {
 
@@ -45,3 +49,5 @@ bool BenchServer::start(int bulkItems)
     m_password = OptionFile::read(serverDir() + QStringLiteral("/sobrela.cnf")).password;
     return m_port > 0;
 }
+
+} // namespace Sobrela

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace Sobrela {
+
 // A private MariaDB server in a temporary folder holding the demo database
 // "beleza" with a bulk of items of one salesperson, as the benchmarks measure
 // it. The server stops and its folder goes when the object goes.
@@ -38,3 +40,5 @@ private:
     int m_port = 0;
     QByteArray m_password;
 };
+
+} // namespace Sobrela

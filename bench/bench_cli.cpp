@@ -6,8 +6,8 @@
 // Usage: bench_cli [ROWS] [PAIRS] [SOBRELA_CLI]
 //        (defaults 200000, 7 and the sobrela-cli of this build)
 #include "BenchServer.h"
-#include "browse/ItemSearch.h"
-#include "common/NumericLocale.h"
+#include "core/common/NumericLocale.h"
+#include "core/search/ItemSearch.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+using namespace Sobrela;
 
 namespace {
 
@@ -70,7 +72,7 @@ int main(int argc, char *argv[])
     const QString install = demo.workDir() + QStringLiteral("/install");
     const QString cli = install + QStringLiteral("/sobrela-cli");
     const QString built
-        = argc > 3 ? QString::fromLocal8Bit(argv[3]) : bin + QStringLiteral("/../src/sobrela-cli");
+        = argc > 3 ? QString::fromLocal8Bit(argv[3]) : bin + QStringLiteral("/../bin/sobrela-cli");
     if (!QDir().mkpath(install) || !QFile::copy(built, cli)
         || !writeFile(install + QStringLiteral("/sys.txt"), "127.0.0.1\n")
         || !writeFile(install + QStringLiteral("/porta.txt"), port + '\n')

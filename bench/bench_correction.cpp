@@ -3,15 +3,17 @@
 // Connector/C sending the same statements per item. Prints figures; the
 // target is at most 1.25 times the C loop's time.
 
-#include "browse/ItemRow.h"
-#include "browse/ItemSearch.h"
-#include "browse/uPrinc.h"
-#include "common/NumericLocale.h"
-#include "data/SqlQuery.h"
+#include "core/common/NumericLocale.h"
+#include "core/data/SqlQuery.h"
+#include "core/prices/PriceCorrection.h"
+#include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
 #include "FormControl.h"
-#include "prices/PriceCorrection.h"
+#include "gui/browse/uPrinc.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
+
+using namespace Sobrela;
 
 extern "C" {
 #include "correction_loop.h"

@@ -6,12 +6,12 @@
 //
 // Usage: bench_itemsearch [ROWS]   (default 200000)
 #include "BenchServer.h"
-#include "browse/ItemRow.h"
-#include "browse/ItemSearch.h"
-#include "common/NumericLocale.h"
-#include "data/DbConnection.h"
-#include "data/ResultSet.h"
-#include "data/SqlQuery.h"
+#include "core/common/NumericLocale.h"
+#include "core/data/DbConnection.h"
+#include "core/data/ResultSet.h"
+#include "core/data/SqlQuery.h"
+#include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+using namespace Sobrela;
 
 namespace {
 

@@ -11,20 +11,20 @@
 #include "TestDatabase.h"
 #include "TestServer.h"
 
-#include "browse/ItemRow.h"
-#include "browse/ItemSearch.h"
-#include "common/NumericLocale.h"
-#include "data/SqlQuery.h"
-#include "marginreport/MarginReport.h"
-#include "money/DisplayFormat.h"
-#include "report/PageRenderer.h"
-#include "report/PageTokens.h"
-#include "report/PdfExport.h"
-#include "report/ReportOwner.h"
-#include "report/ReportPages.h"
-#include "report/ReportPresenter.h"
-#include "report/ReportPreview.h"
-#include "report/TRDprint.h"
+#include "core/common/NumericLocale.h"
+#include "core/data/SqlQuery.h"
+#include "core/marginreport/MarginReport.h"
+#include "core/money/DisplayFormat.h"
+#include "core/report/PageRenderer.h"
+#include "core/report/PageTokens.h"
+#include "core/report/PdfExport.h"
+#include "core/report/ReportOwner.h"
+#include "core/report/ReportPages.h"
+#include "core/report/ReportPresenter.h"
+#include "core/report/TRDprint.h"
+#include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
+#include "gui/report/ReportPreview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +39,8 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+
+using namespace Sobrela;
 
 namespace {
 

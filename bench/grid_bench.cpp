@@ -6,16 +6,16 @@
 // Usage: sobrela-bench-grid [rows] (default 1000000). Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise.
 
-#include "browse/grid/ColumnFilter.h"
-#include "browse/grid/DataGrid.h"
-#include "browse/grid/GridRowModel.h"
-#include "browse/grid/GridTableView.h"
-#include "browse/ItemListModel.h"
-#include "browse/ItemRow.h"
-#include "common/NumericLocale.h"
-#include "data/DbConnection.h"
-#include "data/ResultSet.h"
-#include "data/SqlQuery.h"
+#include "core/common/NumericLocale.h"
+#include "core/data/DbConnection.h"
+#include "core/data/ResultSet.h"
+#include "core/data/SqlQuery.h"
+#include "core/search/ItemListModel.h"
+#include "core/search/ItemRow.h"
+#include "grid/model/ColumnFilter.h"
+#include "grid/model/GridRowModel.h"
+#include "grid/widgets/DataGrid.h"
+#include "grid/widgets/GridTableView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,6 +29,8 @@
 #include <random>
 #include <string_view>
 #include <unordered_map>
+
+using namespace Sobrela;
 
 namespace {
 
@@ -211,7 +213,7 @@ int main(int argc, char *argv[])
     SqlQuery items(&connection, QStringLiteral("qryLista"));
     ItemRow::declareFields(items);
     CountingItemModel source(&items);
-    DataGrid grid(&source);
+    DataGrid grid(&source, &source);
     grid.resize(1266, 520);
     grid.show();
     while (!grid.windowHandle() || !grid.windowHandle()->isExposed())

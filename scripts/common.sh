@@ -15,6 +15,7 @@ sobrela_packages=(
   libcups2-dev cups cups-daemon cups-client
   fonts-dejavu-core fonts-liberation fonts-wine
   locales
+  qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev python3-openpyxl
 )
 
 # Locales the tests run under: the users' pt_BR.UTF-8 (decimal comma), and
@@ -141,4 +142,10 @@ check_format()
     return 1
   fi
   echo "Format: every C and C++ file as .clang-format says"
+}
+
+# No folder under src/ includes one that includes it back.
+check_layers()
+{
+  python3 "$repo_dir/scripts/check-layers.py" "$repo_dir/src"
 }

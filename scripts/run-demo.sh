@@ -35,7 +35,7 @@ SOBRELA_DEMODATA=$build_dir/tools/demodata/sobrela-demodata \
 
 # The program reads its settings beside its executable: copy it there.
 app=$work_dir/app
-cp "$build_dir/src/sobrela" "$app/"
+cp "$build_dir/bin/sobrela" "$app/"
 echo "127.0.0.1" >"$app/sys.txt"
 cat "$work_dir/server/port" >"$app/porta.txt"
 install -m 600 "$work_dir/server/sobrela.cnf" "$app/sobrela.cnf"

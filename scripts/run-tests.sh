@@ -16,6 +16,7 @@ start_test_services "$server_dir"
 
 status=0
 check_format || status=1
+check_layers || status=1
 ctest --test-dir "$build_dir" --output-on-failure || status=1
 
 # The fuzz target needs clang's libFuzzer, so it has a build of its own.

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+using namespace Sobrela;
+
 // The command-line companion, copied beside its settings files as an office
 // would install it, against the item fixture.
 class tst_Cli : public QObject

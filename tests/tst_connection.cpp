@@ -1,5 +1,5 @@
-#include "data/DbError.h"
-#include "data/ResultSet.h"
+#include "core/data/DbError.h"
+#include "core/data/ResultSet.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestServer.h"
@@ -16,6 +16,8 @@
 
 #include <memory>
 #include <optional>
+
+using namespace Sobrela;
 
 namespace {
 

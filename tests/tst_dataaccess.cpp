@@ -1,6 +1,6 @@
-#include "data/DbConnection.h"
-#include "data/DbError.h"
-#include "data/SqlQuery.h"
+#include "core/data/DbConnection.h"
+#include "core/data/DbError.h"
+#include "core/data/SqlQuery.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestServer.h"
@@ -14,6 +14,8 @@
 #include <thread>
 
 #include <clocale>
+
+using namespace Sobrela;
 
 // The data access layer against a real server: bound parameters, typed
 // results, field checks, the cursor, errors and reconnection.

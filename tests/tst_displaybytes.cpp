@@ -1,5 +1,5 @@
-#include "money/DisplayBytes.h"
-#include "money/DisplayFormat.h"
+#include "core/money/DisplayBytes.h"
+#include "core/money/DisplayFormat.h"
 
 #include "TestMain.h"
 
@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+
+using namespace Sobrela;
 
 // The bulk number forms against DisplayFormat: the same bytes for the same
 // value, in locales with different separators.

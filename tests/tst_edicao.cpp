@@ -1,14 +1,14 @@
 #include "BoxCatcher.h"
-#include "browse/grid/GridTableView.h"
-#include "browse/uPrinc.h"
-#include "common/Error.h"
-#include "data/SqlQuery.h"
+#include "core/common/Error.h"
+#include "core/data/SqlQuery.h"
+#include "core/prices/ItemPriceEdit.h"
 #include "FormControl.h"
+#include "grid/widgets/GridTableView.h"
+#include "gui/browse/uPrinc.h"
+#include "gui/prices/GlowButton.h"
+#include "gui/prices/PriceEdit.h"
+#include "gui/prices/uEdicao.h"
 #include "ModelTesters.h"
-#include "prices/GlowButton.h"
-#include "prices/ItemPriceEdit.h"
-#include "prices/PriceEdit.h"
-#include "prices/uEdicao.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+using namespace Sobrela;
 
 // The item price edit dialog: what the edit box takes, what "SALVAR" stores
 // and where it leaves the list, and what the dialog offers without an item.

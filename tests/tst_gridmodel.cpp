@@ -1,11 +1,11 @@
-#include "browse/grid/FilterValuesModel.h"
-#include "browse/grid/GridCursorLink.h"
-#include "browse/grid/GridRowModel.h"
-#include "browse/ItemListModel.h"
-#include "browse/ItemRow.h"
-#include "data/DbConnection.h"
-#include "data/ResultSet.h"
-#include "data/SqlQuery.h"
+#include "core/data/DbConnection.h"
+#include "core/data/ResultSet.h"
+#include "core/data/SqlQuery.h"
+#include "core/search/GridCursorLink.h"
+#include "core/search/ItemListModel.h"
+#include "core/search/ItemRow.h"
+#include "grid/model/FilterValuesModel.h"
+#include "grid/model/GridRowModel.h"
 #include "ModelTesters.h"
 #include "TestMain.h"
 
@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <optional>
+
+using namespace Sobrela;
 
 // The grid's row model over rows built in memory: sorting, grouping and
 // filtering by value, the lines shown, and the focus kept on the cursor's row.
@@ -131,7 +133,7 @@ void tst_GridModel::init()
     items = std::make_unique<SqlQuery>(&connection, QStringLiteral("qryLista"));
     ItemRow::declareFields(*items);
     source = std::make_unique<ItemListModel>(items.get());
-    rows = std::make_unique<GridRowModel>(source.get());
+    rows = std::make_unique<GridRowModel>(source.get(), source.get());
     attachModelTesters(source.get());
     attachModelTesters(rows.get());
     open();

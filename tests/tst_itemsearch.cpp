@@ -1,13 +1,15 @@
-#include "browse/ItemRow.h"
-#include "browse/ItemSearch.h"
-#include "common/Error.h"
-#include "data/SqlQuery.h"
-#include "money/DisplayFormat.h"
+#include "core/common/Error.h"
+#include "core/data/SqlQuery.h"
+#include "core/money/DisplayFormat.h"
+#include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
 #include <QFile>
 #include <QTest>
+
+using namespace Sobrela;
 
 // The item search against a small fixture: what it lists, in which order,
 // the totals, and how it fails.

@@ -2,11 +2,11 @@
 #include "TestMain.h"
 #include "TestServer.h"
 
-#include "browse/ItemRow.h"
-#include "browse/ItemSearch.h"
-#include "data/SqlQuery.h"
-#include "money/DisplayFormat.h"
-#include "prices/PriceCorrection.h"
+#include "core/data/SqlQuery.h"
+#include "core/money/DisplayFormat.h"
+#include "core/prices/PriceCorrection.h"
+#include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,6 +14,8 @@
 #include <QScopeGuard>
 
 #include <clocale>
+
+using namespace Sobrela;
 
 // Numbers right wherever the users are: the same selection searched, reported
 // and corrected under C.UTF-8, en_US.UTF-8 and pt_BR.UTF-8 (decimal comma),

@@ -1,17 +1,17 @@
-#include "app/SystemTranslations.h"
 #include "BoxCatcher.h"
-#include "browse/grid/DataGrid.h"
-#include "browse/grid/FilterPopup.h"
-#include "browse/grid/FilterValuesModel.h"
-#include "browse/grid/GridHeader.h"
-#include "browse/grid/GridRowModel.h"
-#include "browse/grid/GridTableView.h"
-#include "browse/grid/GroupByBox.h"
-#include "browse/LookupListModel.h"
-#include "browse/ProgressGauge.h"
-#include "browse/uPrinc.h"
-#include "data/SqlQuery.h"
+#include "core/data/SqlQuery.h"
+#include "core/search/LookupListModel.h"
 #include "FormControl.h"
+#include "grid/model/FilterValuesModel.h"
+#include "grid/model/GridRowModel.h"
+#include "grid/widgets/DataGrid.h"
+#include "grid/widgets/FilterPopup.h"
+#include "grid/widgets/GridHeader.h"
+#include "grid/widgets/GridTableView.h"
+#include "grid/widgets/GroupByBox.h"
+#include "gui/browse/ProgressGauge.h"
+#include "gui/browse/uPrinc.h"
+#include "gui/common/SystemTranslations.h"
 #include "ModelTesters.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -32,6 +32,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Sobrela;
 
 // The main window: its wiring, keyboard, layout, and the grid as the user
 // works it, on the small sales fixture.

@@ -1,14 +1,14 @@
 #include "support/ReportRecorder.h"
 #include "TestDatabase.h"
 
-#include "browse/ItemRow.h"
-#include "browse/ItemSearch.h"
-#include "common/Error.h"
-#include "data/SqlQuery.h"
-#include "marginreport/MarginReport.h"
-#include "money/DisplayFormat.h"
-#include "report/ReportOwner.h"
-#include "report/TRDprint.h"
+#include "core/common/Error.h"
+#include "core/data/SqlQuery.h"
+#include "core/marginreport/MarginReport.h"
+#include "core/money/DisplayFormat.h"
+#include "core/report/ReportOwner.h"
+#include "core/report/TRDprint.h"
+#include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Sobrela;
 
 // The margin report laid out from a real search: pagination, the detail
 // line, the header, a report left open, and the command-line companion.

@@ -1,11 +1,13 @@
-#include "common/Error.h"
-#include "money/DisplayFormat.h"
-#include "money/Money.h"
+#include "core/common/Error.h"
+#include "core/money/DisplayFormat.h"
+#include "core/money/Money.h"
 #include "TestMain.h"
 
 #include <QTest>
 
 #include <limits>
+
+using namespace Sobrela;
 
 // Exact amounts and the text forms of numbers and amounts.
 class tst_Money : public QObject

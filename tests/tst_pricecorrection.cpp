@@ -1,14 +1,16 @@
-#include "browse/ItemRow.h"
-#include "browse/ItemSearch.h"
-#include "data/DbError.h"
-#include "data/SqlQuery.h"
-#include "prices/PriceCorrection.h"
+#include "core/data/DbError.h"
+#include "core/data/SqlQuery.h"
+#include "core/prices/PriceCorrection.h"
+#include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestServer.h"
 
 #include <QFile>
 #include <QTest>
+
+using namespace Sobrela;
 
 // The table-price correction without a window: the rounding, where a price
 // comes from, which items a run corrects, how it reports progress and what a

@@ -1,11 +1,11 @@
 #include "BoxCatcher.h"
-#include "browse/grid/GridTableView.h"
-#include "browse/ProgressGauge.h"
-#include "browse/uPrinc.h"
-#include "data/SqlQuery.h"
+#include "core/data/SqlQuery.h"
 #include "FormControl.h"
+#include "grid/widgets/GridTableView.h"
+#include "gui/browse/ProgressGauge.h"
+#include "gui/browse/uPrinc.h"
+#include "gui/prices/uEdicao.h"
 #include "ModelTesters.h"
-#include "prices/uEdicao.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestServer.h"
@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+using namespace Sobrela;
 
 // The correction and the zeroing as the main window runs them: the gauge,
 // the final search, what the window holds back while a run lets events

@@ -1,14 +1,16 @@
-#include "common/Error.h"
-#include "report/CodePage850.h"
-#include "report/PageSelection.h"
-#include "report/PrinterMapping.h"
-#include "report/RawPrintQueue.h"
+#include "core/common/Error.h"
+#include "core/report/CodePage850.h"
+#include "core/report/PageSelection.h"
+#include "core/report/PrinterMapping.h"
+#include "core/report/RawPrintQueue.h"
 #include "TestMain.h"
 #include "TestPrintQueue.h"
 
 #include <QTest>
 
 #include <iconv.h>
+
+using namespace Sobrela;
 
 // What goes to a printer besides the pages: the code page of text output,
 // the family chosen from the printer's name, and the pages of a job.

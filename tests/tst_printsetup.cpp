@@ -2,12 +2,12 @@
 #include "ModalCatcher.h"
 #include "TestPrintQueue.h"
 
-#include "report/PrintProgressDialog.h"
-#include "report/PrintSetupDialog.h"
-#include "report/ReportDialogs.h"
-#include "report/ReportOwner.h"
-#include "report/ReportPreview.h"
-#include "report/TRDprint.h"
+#include "core/report/ReportOwner.h"
+#include "core/report/TRDprint.h"
+#include "gui/report/PrintProgressDialog.h"
+#include "gui/report/PrintSetupDialog.h"
+#include "gui/report/ReportDialogs.h"
+#include "gui/report/ReportPreview.h"
 #include "TestMain.h"
 
 #include <QAction>
@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+
+using namespace Sobrela;
 
 // Printing as the user meets it: the print button of the preview, the print
 // setup dialog, the progress window, a stopped printer, and "&Visualizar"

@@ -1,21 +1,23 @@
 #include "support/ReportRecorder.h"
 
-#include "common/Error.h"
-#include "report/PageTokens.h"
-#include "report/PdfExport.h"
-#include "report/ReportError.h"
-#include "report/ReportFile.h"
-#include "report/ReportFileOutput.h"
-#include "report/ReportOwner.h"
-#include "report/ReportPages.h"
-#include "report/TextPlacement.h"
-#include "report/TRDprint.h"
+#include "core/common/Error.h"
+#include "core/report/PageTokens.h"
+#include "core/report/PdfExport.h"
+#include "core/report/ReportError.h"
+#include "core/report/ReportFile.h"
+#include "core/report/ReportFileOutput.h"
+#include "core/report/ReportOwner.h"
+#include "core/report/ReportPages.h"
+#include "core/report/TextPlacement.h"
+#include "core/report/TRDprint.h"
 #include "TestMain.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
+
+using namespace Sobrela;
 
 // The report engine without a window: where texts land, what it refuses,
 // the tokens, the saved file and the PDF.

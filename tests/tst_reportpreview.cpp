@@ -4,17 +4,17 @@
 #include "support/ReportRecorder.h"
 #include "TestDatabase.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 
-#include "browse/uPrinc.h"
-#include "data/SqlQuery.h"
+#include "core/data/SqlQuery.h"
+#include "core/report/ReportFile.h"
+#include "core/report/ReportOwner.h"
+#include "core/report/TRDprint.h"
+#include "gui/browse/uPrinc.h"
+#include "gui/report/PrintSetupDialog.h"
+#include "gui/report/ReportDialogs.h"
+#include "gui/report/ReportPreview.h"
 #include "ModelTesters.h"
-#include "report/PrintSetupDialog.h"
-#include "report/ReportDialogs.h"
-#include "report/ReportFile.h"
-#include "report/ReportOwner.h"
-#include "report/ReportPreview.h"
-#include "report/TRDprint.h"
 #include "TestMain.h"
 
 #include <QAction>
@@ -31,6 +31,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Sobrela;
 
 // The preview window, alone and as "Imprimir" opens it from the main window.
 class tst_ReportPreview : public QObject

@@ -2,18 +2,18 @@
 #include "TestDatabase.h"
 #include "TestPrintQueue.h"
 
-#include "browse/ItemRow.h"
-#include "browse/ItemSearch.h"
-#include "common/Error.h"
-#include "data/SqlQuery.h"
-#include "marginreport/MarginReport.h"
-#include "money/DisplayFormat.h"
-#include "report/GraphicPrint.h"
-#include "report/ReportError.h"
-#include "report/ReportOwner.h"
-#include "report/ReportPrinter.h"
-#include "report/TextPrint.h"
-#include "report/TRDprint.h"
+#include "core/common/Error.h"
+#include "core/data/SqlQuery.h"
+#include "core/marginreport/MarginReport.h"
+#include "core/money/DisplayFormat.h"
+#include "core/report/GraphicPrint.h"
+#include "core/report/ReportError.h"
+#include "core/report/ReportOwner.h"
+#include "core/report/TextPrint.h"
+#include "core/report/TRDprint.h"
+#include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
+#include "print/ReportPrinter.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -22,6 +22,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Sobrela;
 
 // Printing a report: the pages and copies a print setup asks for, through
 // the text and the graphic path to a real CUPS queue; graphic pages scaled

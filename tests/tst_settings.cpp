@@ -1,10 +1,10 @@
-#include "app/ConnectionSettings.h"
-#include "app/ErrorText.h"
-#include "app/MissingServerFile.h"
-#include "app/OptionFile.h"
-#include "app/SettingsFile.h"
-#include "common/Error.h"
-#include "data/DbConnection.h"
+#include "core/common/Error.h"
+#include "core/data/DbConnection.h"
+#include "core/settings/ConnectionSettings.h"
+#include "core/settings/ErrorText.h"
+#include "core/settings/MissingServerFile.h"
+#include "core/settings/OptionFile.h"
+#include "core/settings/SettingsFile.h"
 #include "TestMain.h"
 
 #include <QBuffer>
@@ -15,6 +15,8 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
+
+using namespace Sobrela;
 
 // The settings files, the credentials file and the texts of the error box.
 class tst_Settings : public QObject

@@ -1,9 +1,9 @@
-#include "app/ErrorBox.h"
-#include "app/ErrorText.h"
 #include "BoxCatcher.h"
-#include "browse/uPrinc.h"
-#include "data/SqlQuery.h"
+#include "core/data/SqlQuery.h"
+#include "core/settings/ErrorText.h"
 #include "FormControl.h"
+#include "gui/browse/uPrinc.h"
+#include "gui/common/ErrorBox.h"
 #include "ModelTesters.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -19,6 +19,8 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
+
+using namespace Sobrela;
 
 Q_DECLARE_METATYPE(std::function<void()>)
 

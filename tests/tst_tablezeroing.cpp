@@ -1,11 +1,13 @@
-#include "data/SqlQuery.h"
-#include "prices/TableZeroing.h"
+#include "core/data/SqlQuery.h"
+#include "core/prices/TableZeroing.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestServer.h"
 
 #include <QFile>
 #include <QTest>
+
+using namespace Sobrela;
 
 // The zeroing statement: its text and which items it sets to 0.
 class tst_TableZeroing : public QObject

@@ -1,15 +1,17 @@
-#include "common/Error.h"
-#include "report/EscpWriter.h"
-#include "report/ImpressoraPersonalizada.h"
-#include "report/RawPrintQueue.h"
-#include "report/ReportPages.h"
-#include "report/ReportSettings.h"
-#include "report/TextPrint.h"
+#include "core/common/Error.h"
+#include "core/report/EscpWriter.h"
+#include "core/report/ImpressoraPersonalizada.h"
+#include "core/report/RawPrintQueue.h"
+#include "core/report/ReportPages.h"
+#include "core/report/ReportSettings.h"
+#include "core/report/TextPrint.h"
 #include "TestMain.h"
 #include "TestPrintQueue.h"
 
 #include <QFile>
 #include <QTest>
+
+using namespace Sobrela;
 
 // Text output for dot-matrix printers: the ESC/P byte stream of a small
 // report in the Epson family and the custom model, compared with reference

@@ -1,8 +1,10 @@
 #include "CliOptions.h"
 
-#include "app/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 
 #include <QCommandLineParser>
+
+namespace Sobrela {
 
 namespace {
 
@@ -201,3 +203,5 @@ QString CliOptions::versionText()
 {
     return QStringLiteral("sobrela-cli %1\n").arg(QCoreApplication::applicationVersion());
 }
+
+} // namespace Sobrela

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "browse/ItemSearch.h"
+#include "core/search/ItemSearch.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+namespace Sobrela {
 
 // The command line of sobrela-cli: the command first ("search" or "report"),
 // then its options. parse() throws UsageError for a line it cannot take,
@@ -48,3 +50,5 @@ public:
     { }
     QString message;
 };
+
+} // namespace Sobrela

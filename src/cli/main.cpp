@@ -1,23 +1,23 @@
 // sobrela-cli: the item search without a window, for scripts and checks.
 #include "CliOptions.h"
 
-#include "app/ConnectionSettings.h"
-#include "app/ErrorText.h"
-#include "app/MissingServerFile.h"
-#include "browse/ItemRow.h"
-#include "browse/ItemSearch.h"
-#include "browse/SearchTsvWriter.h"
-#include "common/NumericLocale.h"
-#include "data/DbConnection.h"
-#include "data/SqlQuery.h"
-#include "marginreport/MarginReport.h"
-#include "money/DisplayFormat.h"
-#include "report/PrinterMapping.h"
-#include "report/ReportFileOutput.h"
-#include "report/ReportOwner.h"
-#include "report/ReportPages.h"
-#include "report/ReportPrinter.h"
-#include "report/TRDprint.h"
+#include "core/common/NumericLocale.h"
+#include "core/data/DbConnection.h"
+#include "core/data/SqlQuery.h"
+#include "core/marginreport/MarginReport.h"
+#include "core/money/DisplayFormat.h"
+#include "core/report/PrinterMapping.h"
+#include "core/report/ReportFileOutput.h"
+#include "core/report/ReportOwner.h"
+#include "core/report/ReportPages.h"
+#include "core/report/TRDprint.h"
+#include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
+#include "core/search/SearchTsvWriter.h"
+#include "core/settings/ConnectionSettings.h"
+#include "core/settings/ErrorText.h"
+#include "core/settings/MissingServerFile.h"
+#include "print/ReportPrinter.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,6 +28,8 @@
 #include <memory>
 
 #include <unistd.h>
+
+using namespace Sobrela;
 
 namespace {
 

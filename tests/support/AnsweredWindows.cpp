@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace Sobrela {
+
 namespace {
 
 // Shared by every catcher, so that a window one of them answered is left to
@@ -77,3 +79,5 @@ void AnsweredWindows::check()
             window->close();
     }
 }
+
+} // namespace Sobrela

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace Sobrela {
+
 // The modal windows the catchers have answered, checked to close. An answer
 // that leaves its window open would hold the test in the window's event loop
 // until the test runner kills it: a window that is still the active modal one
@@ -37,3 +39,5 @@ private:
     };
     std::vector<Answered> m_answered;
 };
+
+} // namespace Sobrela

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+namespace Sobrela {
+
 BoxCatcher::BoxCatcher(QObject *parent)
     : QObject(parent)
 {
@@ -60,3 +62,5 @@ void BoxCatcher::poll()
     if (press)
         press->click();
 }
+
+} // namespace Sobrela

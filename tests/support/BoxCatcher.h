@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QTimer>
 
+namespace Sobrela {
+
 // Answers the message boxes a test provokes, as a user would, and records
 // them. While it lives it looks for a modal message box every few
 // milliseconds and presses the chosen button (by default the box's default
@@ -49,3 +51,5 @@ private:
     QList<Box> m_boxes;
     AnsweredWindows m_answered;
 };
+
+} // namespace Sobrela

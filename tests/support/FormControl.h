@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace Sobrela {
+
 // A window's control (or query, or model) found by its name, the name of its
 // member in the window.
 template <typename T> T *control(const QObject *form, const char *name)
@@ -24,3 +26,5 @@ template <typename T, typename Form> T *control(const std::unique_ptr<Form> &for
 {
     return control<T>(form.get(), name);
 }
+
+} // namespace Sobrela

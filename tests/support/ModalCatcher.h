@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace Sobrela {
+
 // Hands every modal widget that appears (once each time it is shown) to a
 // handler, from a timer, as a user would meet it; the handler says whether it
 // took it, and must close it. A taken widget that stays open fails the test
@@ -35,3 +37,5 @@ private:
     AnsweredWindows m_answered;
     QTimer m_timer;
 };
+
+} // namespace Sobrela

@@ -3,6 +3,8 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
 
+namespace Sobrela {
+
 // Attaches a QAbstractItemModelTester, reporting through Qt Test, to root if
 // it is a model and to every model among its descendants (a window's models,
 // the combo boxes' own included). Each tester is the model's child, so it
@@ -19,3 +21,5 @@ inline void attachModelTesters(QObject *root)
                 model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
     }
 }
+
+} // namespace Sobrela

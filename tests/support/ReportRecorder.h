@@ -1,15 +1,17 @@
 #pragma once
 
-#include "report/EntryListWriter.h"
-#include "report/PageTokens.h"
-#include "report/ReportPages.h"
-#include "report/ReportPresenter.h"
+#include "core/report/EntryListWriter.h"
+#include "core/report/PageTokens.h"
+#include "core/report/ReportPages.h"
+#include "core/report/ReportPresenter.h"
 
 #include <QBuffer>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
+
+namespace Sobrela {
 
 // Stands in for the dialogs: records the engine errors told to it and keeps
 // every closed report, apart by whether it was to be shown or printed.
@@ -45,3 +47,5 @@ inline QStringList entryLines(
     lines.removeLast();
     return lines;
 }
+
+} // namespace Sobrela

@@ -1,10 +1,12 @@
 #include "TestDatabase.h"
 
-#include "data/SqlQuery.h"
+#include "core/data/SqlQuery.h"
 #include "TestServer.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+
+namespace Sobrela {
 
 namespace {
 
@@ -127,3 +129,5 @@ void TestDatabase::writeSetting(const QString &fileName, const QByteArray &conte
         qFatal("cannot write a settings file");
     file.write(contents);
 }
+
+} // namespace Sobrela

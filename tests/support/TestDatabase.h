@@ -1,12 +1,14 @@
 #pragma once
 
-#include "app/ConnectionSettings.h"
-#include "data/DbConnection.h"
+#include "core/data/DbConnection.h"
+#include "core/settings/ConnectionSettings.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+namespace Sobrela {
 
 // Fails the test with the error's own message when a database step throws,
 // so that a red test says why.
@@ -68,3 +70,5 @@ private:
     QTemporaryDir m_settingsDir;
     QTemporaryDir m_emptyDir;
 };
+
+} // namespace Sobrela

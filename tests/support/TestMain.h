@@ -1,8 +1,10 @@
 #pragma once
 
-#include "common/NumericLocale.h"
+#include "core/common/NumericLocale.h"
 
 #include <QTest>
+
+namespace Sobrela {
 
 // Qt Test's main functions with one step added: LC_NUMERIC goes back to "C"
 // right after the application object took the locale from the environment,
@@ -13,3 +15,5 @@
 
 #define SOBRELA_TEST_GUILESS_MAIN(TestObject)                                                      \
     QTEST_MAIN_WRAPPER(TestObject, QTEST_QAPP_SETUP(QCoreApplication) NumericLocale::pin();)
+
+} // namespace Sobrela

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace Sobrela {
+
 void TestPrintQueue::run(const QStringList &command)
 {
     QProcess process;
@@ -72,3 +74,5 @@ void TestPrintQueue::setEnabled(bool enabled)
 {
     run({ enabled ? QStringLiteral("cupsenable") : QStringLiteral("cupsdisable"), m_name });
 }
+
+} // namespace Sobrela

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTcpServer>
 
+namespace Sobrela {
+
 // A real CUPS print queue for the test, raw, on the socket backend pointed at
 // a listener of this object on 127.0.0.1: what a job delivers arrives in
 // received(). Starts the CUPS scheduler when none runs; the queue is removed
@@ -30,3 +32,5 @@ private:
     QTcpServer m_listener;
     QString m_name;
 };
+
+} // namespace Sobrela

@@ -1,7 +1,7 @@
 #include "TestServer.h"
 
-#include "app/OptionFile.h"
-#include "data/DbConnection.h"
+#include "core/data/DbConnection.h"
+#include "core/settings/OptionFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace Sobrela {
 
 namespace {
 
@@ -93,3 +95,5 @@ void TestServer::control(const QString &command) const
 {
     runScript({ command, m_dir });
 }
+
+} // namespace Sobrela

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace Sobrela {
+
 class DbConnection;
 
 // The private MariaDB server the database tests talk to. The test command
@@ -40,3 +42,5 @@ private:
     int m_port = 0;
     QByteArray m_password;
 };
+
+} // namespace Sobrela

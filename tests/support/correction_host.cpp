@@ -5,12 +5,12 @@
 // settings files lie in the folder given; prints the LC_NUMERIC in force.
 //
 //   sobrela_correction_host SETTINGS_DIR CODFUNC YYYY-MM-DD YYYY-MM-DD
-#include "app/ConnectionSettings.h"
-#include "browse/ItemRow.h"
-#include "browse/ItemSearch.h"
-#include "data/DbConnection.h"
-#include "data/SqlQuery.h"
-#include "prices/PriceCorrection.h"
+#include "core/data/DbConnection.h"
+#include "core/data/SqlQuery.h"
+#include "core/prices/PriceCorrection.h"
+#include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
+#include "core/settings/ConnectionSettings.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -18,6 +18,8 @@
 
 #include <clocale>
 #include <exception>
+
+using namespace Sobrela;
 
 int main(int argc, char *argv[])
 {

@@ -1,0 +1,679 @@
+#include "DbConnection.h"
+
+#include "DbError.h"
+#include "ResultSet.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTemporaryFile>
+#include <QTime>
+
+#include <algorithm>
+#include <charconv>
+#include <type_traits>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace Sobrela {
+
+namespace {
+
+constexpr size_t StatementCacheSize = 64;
+// Text columns are fetched into a buffer of their declared size up to this
+// limit; longer values are fetched again whole.
+constexpr unsigned long MaxTextBuffer = 64 * 1024;
+// Authentication methods that never put the password on the wire: a server
+// (or something posing as one) that asks for it in clear, as
+// mysql_clear_password and the PAM dialog do, is refused before it is sent.
+constexpr const char *HashingAuthMethods = "mysql_native_password,client_ed25519";
+
+// The client library takes option files only by path. The options are handed
+// over in a file that lives in memory on Linux, so that the password they may
+// hold is never written to a disk.
+class ClientOptionsFile
+{
+public:
+    explicit ClientOptionsFile(const QByteArray &contents)
+    {
+#ifdef Q_OS_LINUX
+        m_fd = memfd_create("sobrela-client-options", MFD_CLOEXEC);
+        if (m_fd >= 0) {
+            if (writeAll(contents)) {
+                m_path = "/proc/self/fd/" + QByteArray::number(m_fd);
+                return;
+            }
+            ::close(m_fd);
+            m_fd = -1;
+        }
+#endif
+        // Elsewhere a temporary file, readable by its owner only, removed at once.
+        if (m_temporary.open() && m_temporary.write(contents) == contents.size()
+            && m_temporary.flush())
+            m_path = QFile::encodeName(m_temporary.fileName());
+    }
+    ~ClientOptionsFile()
+    {
+#ifdef Q_OS_LINUX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    ClientOptionsFile(const ClientOptionsFile &) = delete;
+    ClientOptionsFile &operator=(const ClientOptionsFile &) = delete;
+
+    bool isReady() const
+    {
+        return !m_path.isEmpty();
+    }
+    const char *path() const
+    {
+        return m_path.constData();
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    bool writeAll(const QByteArray &contents) const
+    {
+        const char *p = contents.constData();
+        qsizetype left = contents.size();
+        while (left > 0) {
+            const ssize_t written = ::write(m_fd, p, static_cast<size_t>(left));
+            if (written <= 0)
+                return false;
+            p += written;
+            left -= written;
+        }
+        return true;
+    }
+    int m_fd = -1;
+#endif
+    QTemporaryFile m_temporary;
+    QByteArray m_path;
+};
+
+// The client's message names the method between quotes.
+QString refusedAuthMethodMessage(const char *clientMessage)
+{
+    const QString text = QString::fromUtf8(clientMessage);
+    const qsizetype open = text.indexOf(u'\'');
+    const qsizetype close = open < 0 ? -1 : text.indexOf(u'\'', open + 1);
+    const QString method = close < 0 ? QStringLiteral("?") : text.mid(open + 1, close - open - 1);
+    return QStringLiteral("O servidor pediu a senha pelo método de autenticação \"%1\", que a "
+                          "enviaria sem proteção; a senha não foi enviada. Use um usuário com "
+                          "mysql_native_password ou ed25519.")
+        .arg(method);
+}
+
+// Order databases declare codes as DECIMAL without decimals as often as
+// INT. Such a column is delivered as the integer kind its precision always
+// fits in, so that the fields that read codes as integers take it; a wider
+// one, or one with decimals, is a number.
+FieldType decimalFieldType(const MYSQL_FIELD &field, bool isUnsigned)
+{
+    if (field.decimals != 0)
+        return FieldType::Float;
+    // With no decimals the display length is the digits, and one more for the
+    // sign of a signed column.
+    const unsigned long digits = field.length - (isUnsigned || field.length == 0 ? 0 : 1);
+    if (digits <= 9)
+        return FieldType::Integer;
+    if (digits <= 18)
+        return FieldType::LargeInt;
+    return FieldType::Float;
+}
+
+FieldType fieldTypeOf(const MYSQL_FIELD &field)
+{
+    const bool isUnsigned = (field.flags & UNSIGNED_FLAG) != 0;
+    switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_YEAR:
+        return FieldType::Integer;
+    case MYSQL_TYPE_LONG:
+        return isUnsigned ? FieldType::LargeInt : FieldType::Integer;
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_BIT:
+        return FieldType::LargeInt;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+        return FieldType::Float;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return decimalFieldType(field, isUnsigned);
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        return FieldType::Date;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_DATETIME2:
+    case MYSQL_TYPE_TIMESTAMP2:
+        return FieldType::DateTime;
+    case MYSQL_TYPE_NULL:
+        return FieldType::Unknown;
+    default:
+        return FieldType::String;
+    }
+}
+
+bool isDecimal(const MYSQL_FIELD &field)
+{
+    return field.type == MYSQL_TYPE_DECIMAL || field.type == MYSQL_TYPE_NEWDECIMAL;
+}
+
+// A DECIMAL value as the server sends it: an optional "-", digits and an
+// optional "." with more digits. Read here with from_chars, which does not
+// depend on the C library's locale, rather than by the client library, whose
+// strtod stops at the "." under a locale with a decimal comma and would read
+// 19.90 as 19. A DECIMAL without decimals is read into its integer kind
+// exactly; a value that does not fit is refused rather than cut.
+template <typename Number> Number decimalValue(const char *text, size_t length)
+{
+    Number value = 0;
+    const std::from_chars_result read = std::from_chars(text, text + length, value);
+    if (read.ec != std::errc() || read.ptr != text + length)
+        throw DbError(QStringLiteral("'%1' is not a valid %2 value")
+                          .arg(QString::fromLatin1(text, static_cast<qsizetype>(length)),
+                              std::is_integral_v<Number> ? QStringLiteral("integer")
+                                                         : QStringLiteral("floating point")));
+    return value;
+}
+
+MYSQL_TIME mysqlDate(QDate date)
+{
+    MYSQL_TIME t {};
+    t.year = static_cast<unsigned>(date.year());
+    t.month = static_cast<unsigned>(date.month());
+    t.day = static_cast<unsigned>(date.day());
+    t.time_type = MYSQL_TIMESTAMP_DATE;
+    return t;
+}
+
+QDate qDate(const MYSQL_TIME &t)
+{
+    return QDate(static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day));
+}
+
+// The client's error; where the client left no text, one of ours with the
+// code, so that a failure never shows an empty box.
+DbError clientError(unsigned code, const char *message)
+{
+    QString text = QString::fromUtf8(message).trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("O banco de dados falhou sem informar o motivo (erro %1).").arg(code);
+    return DbError(text, code);
+}
+
+// A statement that only reads, and so may be run again after a lost
+// connection without changing anything twice.
+bool isReadStatement(const QString &sql)
+{
+    const QString head = sql.trimmed();
+    const QLatin1String select("select");
+    if (!head.startsWith(select, Qt::CaseInsensitive))
+        return false;
+    if (head.size() == select.size())
+        return true;
+    const QChar next = head.at(select.size());
+    return !next.isLetterOrNumber() && next != QLatin1Char('_');
+}
+
+} // namespace
+
+DbConnection::DbConnection() = default;
+
+DbConnection::~DbConnection()
+{
+    close();
+}
+
+QString DbConnection::effectiveHost() const
+{
+    return m_host.isEmpty() ? QStringLiteral("localhost") : m_host;
+}
+
+int DbConnection::effectivePort() const
+{
+    return m_port == 0 ? 3306 : m_port;
+}
+
+void DbConnection::open()
+{
+    if (m_mysql)
+        return;
+    if (m_beforeConnect)
+        m_beforeConnect(*this);
+
+    MYSQL *mysql = mysql_init(nullptr);
+    if (!mysql)
+        throw DbError(QStringLiteral("MySQL client ran out of memory"), 2008);
+    const unsigned timeout = static_cast<unsigned>(std::max(m_connectTimeout, 0));
+    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    // Always TCP, so that the port setting holds for "localhost" as well.
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const my_bool noLocalInfile = 0;
+    mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
+    mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, HashingAuthMethods);
+
+    // Set as options rather than passed to the connect call, so that the
+    // option file, read by the library during that call, can replace them.
+    const QByteArray user = m_user.toUtf8();
+    const QByteArray database = m_database.toUtf8();
+    mysql_optionsv(mysql, MARIADB_OPT_USER, user.constData());
+    mysql_optionsv(mysql, MARIADB_OPT_SCHEMA, database.constData());
+    mysql_optionsv(mysql, MARIADB_OPT_PASSWORD, m_password.constData());
+    std::unique_ptr<ClientOptionsFile> options;
+    if (!m_clientOptions.isEmpty()) {
+        options = std::make_unique<ClientOptionsFile>(m_clientOptions);
+        if (!options->isReady()) {
+            mysql_close(mysql);
+            throw DbError(QStringLiteral("Não foi possível passar as opções de sobrela.cnf ao "
+                                         "cliente do banco de dados."));
+        }
+        mysql_optionsv(mysql, MYSQL_READ_DEFAULT_FILE, options->path());
+        mysql_optionsv(mysql, MYSQL_READ_DEFAULT_GROUP, "client");
+    }
+
+    const QByteArray host = effectiveHost().toUtf8();
+    const bool connected = mysql_real_connect(mysql, host.constData(), nullptr, nullptr, nullptr,
+                               static_cast<unsigned>(effectivePort()), nullptr, CLIENT_FOUND_ROWS)
+        != nullptr;
+    options.reset();
+    if (!connected) {
+        const unsigned code = mysql_errno(mysql);
+        DbError error = clientError(code, mysql_error(mysql));
+        if (code == CR_PLUGIN_NOT_ALLOWED)
+            error = DbError(refusedAuthMethodMessage(mysql_error(mysql)), code);
+        else if (code == CR_SSL_CONNECTION_ERROR)
+            error = DbError(QStringLiteral("A conexão criptografada com o servidor não pôde ser "
+                                           "feita (confira ssl-ca e os certificados em "
+                                           "sobrela.cnf): %1")
+                                .arg(error.message()),
+                code);
+        mysql_close(mysql);
+        throw error;
+    }
+    mysql_autocommit(mysql, 1);
+    m_mysql = mysql;
+    m_lastUse.start();
+}
+
+void DbConnection::close()
+{
+    dropStatements();
+    if (m_mysql) {
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+    }
+}
+
+void DbConnection::dropStatements()
+{
+    for (auto &entry : m_statements)
+        mysql_stmt_close(entry.second.stmt);
+    m_statements.clear();
+    m_statementOrder.clear();
+}
+
+// Returns whether the connection was already open and is used again, rather
+// than opened now.
+bool DbConnection::ensureLive()
+{
+    // A server restarted during a long pause costs a reconnection instead of an
+    // error, for writes as well: nothing has been sent yet.
+    if (m_mysql && m_pingAfterIdleMs >= 0 && m_lastUse.elapsed() > m_pingAfterIdleMs
+        && mysql_ping(m_mysql) != 0)
+        close();
+    const bool reused = m_mysql != nullptr;
+    open();
+    return reused;
+}
+
+void DbConnection::failConnection()
+{
+    DbError error = clientError(mysql_errno(m_mysql), mysql_error(m_mysql));
+    if (error.isConnectionError())
+        close();
+    throw error;
+}
+
+void DbConnection::failStatement(MYSQL_STMT *stmt)
+{
+    unsigned code = mysql_stmt_errno(stmt);
+    const char *message = mysql_stmt_error(stmt);
+    // An unbuffered fetch that loses the connection (the server gave up
+    // waiting for us, or the thread was killed) records the error on the
+    // connection only.
+    if (code == 0 && (message == nullptr || *message == '\0')) {
+        code = mysql_errno(m_mysql);
+        message = mysql_error(m_mysql);
+    }
+    DbError error = clientError(code, message);
+    // With no code at all, where the conversation stands is unknown: start afresh.
+    if (code == 0 || error.isConnectionError()) {
+        close();
+    } else {
+        mysql_stmt_free_result(stmt);
+        mysql_stmt_reset(stmt);
+    }
+    throw error;
+}
+
+MYSQL_STMT *DbConnection::preparedStatement(const std::string &sql)
+{
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end()) {
+        m_statementOrder.splice(m_statementOrder.begin(), m_statementOrder, found->second.lru);
+        return found->second.stmt;
+    }
+    MYSQL_STMT *stmt = mysql_stmt_init(m_mysql);
+    if (!stmt)
+        failConnection();
+    if (mysql_stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+        DbError error = clientError(mysql_stmt_errno(stmt), mysql_stmt_error(stmt));
+        mysql_stmt_close(stmt);
+        if (error.isConnectionError())
+            close();
+        throw error;
+    }
+    if (m_statements.size() >= StatementCacheSize) {
+        const std::string &oldest = m_statementOrder.back();
+        mysql_stmt_close(m_statements.at(oldest).stmt);
+        m_statements.erase(oldest);
+        m_statementOrder.pop_back();
+    }
+    m_statementOrder.push_front(sql);
+    m_statements.emplace(sql, CachedStatement { stmt, m_statementOrder.begin() });
+    return stmt;
+}
+
+qint64 DbConnection::run(
+    const QString &sql, const std::vector<const SqlParam *> &params, ResultSet *result)
+{
+    const std::string text = sql.toStdString();
+    const bool reused = ensureLive();
+    ResultSet fetched;
+    qint64 rows = 0;
+    try {
+        rows = execute(text, params, fetched);
+    } catch (const DbError &error) {
+        // Most likely the server restarted since the last statement. A read
+        // that has fetched nothing yet changed nothing, so it runs once more
+        // on a new connection; a write may have been applied, and reports.
+        if (!reused || !error.isConnectionError() || fetched.rowCount() > 0
+            || !isReadStatement(sql))
+            throw;
+        close();
+        open();
+        fetched = ResultSet();
+        rows = execute(text, params, fetched);
+    }
+    if (result)
+        *result = std::move(fetched);
+    m_lastUse.restart();
+    return rows;
+}
+
+qint64 DbConnection::execute(
+    const std::string &sql, const std::vector<const SqlParam *> &params, ResultSet &fetched)
+{
+    MYSQL_STMT *stmt = preparedStatement(sql);
+
+    const unsigned long expected = mysql_stmt_param_count(stmt);
+    if (expected != params.size())
+        throw DbError(QStringLiteral("The statement has %1 parameters, %2 were bound")
+                          .arg(expected)
+                          .arg(params.size()));
+    std::vector<MYSQL_BIND> binds(params.size());
+    std::vector<MYSQL_TIME> dates(params.size());
+    std::vector<int> int32s(params.size());
+    std::vector<long long> ints(params.size());
+    std::vector<double> doubles(params.size());
+    std::vector<unsigned long> lengths(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        const SqlParam &p = *params[i];
+        MYSQL_BIND &b = binds[i];
+        switch (p.type()) {
+        case SqlParam::Type::Null:
+            b.buffer_type = MYSQL_TYPE_NULL;
+            break;
+        case SqlParam::Type::Int32:
+            int32s[i] = static_cast<int>(p.intValue());
+            b.buffer_type = MYSQL_TYPE_LONG;
+            b.buffer = &int32s[i];
+            break;
+        case SqlParam::Type::Int64:
+            ints[i] = p.intValue();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &ints[i];
+            break;
+        case SqlParam::Type::Double:
+            doubles[i] = p.doubleValue();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &doubles[i];
+            break;
+        case SqlParam::Type::Date:
+            dates[i] = mysqlDate(p.dateValue());
+            b.buffer_type = MYSQL_TYPE_DATE;
+            b.buffer = &dates[i];
+            break;
+        case SqlParam::Type::Text:
+            lengths[i] = static_cast<unsigned long>(p.textValue().size());
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = const_cast<char *>(p.textValue().constData());
+            b.buffer_length = lengths[i];
+            b.length = &lengths[i];
+            break;
+        }
+    }
+    if (!binds.empty() && mysql_stmt_bind_param(stmt, binds.data()) != 0)
+        failStatement(stmt);
+    if (mysql_stmt_execute(stmt) != 0)
+        failStatement(stmt);
+
+    qint64 rows = 0;
+    if (mysql_stmt_field_count(stmt) > 0) {
+        fetchInto(stmt, fetched);
+        rows = fetched.rowCount();
+    } else {
+        rows = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
+    }
+    mysql_stmt_free_result(stmt);
+    return rows;
+}
+
+void DbConnection::fetchInto(MYSQL_STMT *stmt, ResultSet &result)
+{
+    struct Slot
+    {
+        FieldType type = FieldType::Unknown;
+        int column = -1;
+        qint32 int32 = 0;
+        long long int64 = 0;
+        double real = 0.0;
+        MYSQL_TIME time {};
+        std::vector<char> text; // String, Unknown, and numbers from a DECIMAL column
+        bool decimalText = false;
+        unsigned long length = 0;
+        my_bool isNull = 0;
+        my_bool error = 0;
+    };
+
+    MYSQL_RES *meta = mysql_stmt_result_metadata(stmt);
+    if (!meta)
+        failStatement(stmt);
+    const unsigned count = mysql_num_fields(meta);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(meta);
+    std::vector<Slot> buffers(count);
+    std::vector<MYSQL_BIND> binds(count);
+    for (unsigned i = 0; i < count; ++i) {
+        Slot &s = buffers[i];
+        MYSQL_BIND &b = binds[i];
+        s.type = fieldTypeOf(fields[i]);
+        s.column = result.addColumn(
+            QString::fromUtf8(fields[i].name, fields[i].name_length), s.type, isDecimal(fields[i]));
+        b.is_null = &s.isNull;
+        b.length = &s.length;
+        b.error = &s.error;
+        const bool asText
+            = s.type == FieldType::String || s.type == FieldType::Unknown || isDecimal(fields[i]);
+        if (asText) {
+            s.decimalText = isDecimal(fields[i]);
+            s.text.resize(std::clamp<unsigned long>(fields[i].length, 1, MaxTextBuffer));
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = s.text.data();
+            b.buffer_length = static_cast<unsigned long>(s.text.size());
+            continue;
+        }
+        switch (s.type) {
+        case FieldType::Integer:
+            b.buffer_type = MYSQL_TYPE_LONG;
+            b.buffer = &s.int32;
+            break;
+        case FieldType::LargeInt:
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &s.int64;
+            break;
+        case FieldType::Float:
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &s.real;
+            break;
+        case FieldType::Date:
+            b.buffer_type = MYSQL_TYPE_DATE;
+            b.buffer = &s.time;
+            break;
+        case FieldType::DateTime:
+            b.buffer_type = MYSQL_TYPE_DATETIME;
+            b.buffer = &s.time;
+            break;
+        case FieldType::String:
+        case FieldType::Unknown:
+            break;
+        }
+    }
+    mysql_free_result(meta);
+    if (mysql_stmt_bind_result(stmt, binds.data()) != 0)
+        failStatement(stmt);
+
+    std::vector<char> longText;
+    for (;;) {
+        const int rc = mysql_stmt_fetch(stmt);
+        if (rc == MYSQL_NO_DATA)
+            break;
+        if (rc == 1)
+            failStatement(stmt);
+        for (unsigned i = 0; i < count; ++i) {
+            Slot &s = buffers[i];
+            if (s.isNull || s.type == FieldType::Unknown) {
+                result.appendNull(s.column);
+                continue;
+            }
+            // A text longer than its buffer is fetched again whole.
+            const char *text = s.text.data();
+            if ((s.type == FieldType::String || s.decimalText) && s.length > s.text.size()) {
+                fetchWhole(stmt, i, s.length, longText);
+                text = longText.data();
+            }
+            switch (s.type) {
+            case FieldType::Integer:
+                result.appendInt32(
+                    s.column, s.decimalText ? decimalValue<qint32>(text, s.length) : s.int32);
+                break;
+            case FieldType::LargeInt:
+                result.appendInt64(
+                    s.column, s.decimalText ? decimalValue<qint64>(text, s.length) : s.int64);
+                break;
+            case FieldType::Float:
+                result.appendDouble(
+                    s.column, s.decimalText ? decimalValue<double>(text, s.length) : s.real);
+                break;
+            case FieldType::Date: {
+                const QDate date = qDate(s.time);
+                if (date.isValid())
+                    result.appendDate(s.column, date);
+                else
+                    result.appendNull(s.column); // a zero date
+                break;
+            }
+            case FieldType::DateTime: {
+                const QDate date = qDate(s.time);
+                if (date.isValid()) {
+                    const QTime time(static_cast<int>(s.time.hour), static_cast<int>(s.time.minute),
+                        static_cast<int>(s.time.second),
+                        static_cast<int>(s.time.second_part / 1000));
+                    result.appendDateTime(s.column, QDateTime(date, time, Qt::UTC));
+                } else {
+                    result.appendNull(s.column);
+                }
+                break;
+            }
+            case FieldType::String:
+                result.appendText(s.column, text, s.length);
+                break;
+            case FieldType::Unknown:
+                break;
+            }
+        }
+        result.endRow();
+    }
+    result.squeeze();
+}
+
+void DbConnection::fetchWhole(
+    MYSQL_STMT *stmt, unsigned column, unsigned long length, std::vector<char> &into)
+{
+    into.resize(length);
+    MYSQL_BIND whole {};
+    whole.buffer_type = MYSQL_TYPE_STRING;
+    whole.buffer = into.data();
+    whole.buffer_length = length;
+    if (mysql_stmt_fetch_column(stmt, &whole, column, 0) != 0)
+        failStatement(stmt);
+}
+
+void DbConnection::runScript(const QByteArray &script)
+{
+    ensureLive();
+    m_lastUse.restart();
+    mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON);
+    auto fail = [this]() {
+        DbError error = clientError(mysql_errno(m_mysql), mysql_error(m_mysql));
+        if (error.isConnectionError()) {
+            close();
+        } else {
+            // Drain what is left of the script before the connection is used again.
+            while (mysql_more_results(m_mysql) && mysql_next_result(m_mysql) == 0) {
+                if (MYSQL_RES *rest = mysql_store_result(m_mysql))
+                    mysql_free_result(rest);
+            }
+            mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+        }
+        throw error;
+    };
+    if (mysql_real_query(m_mysql, script.constData(), static_cast<unsigned long>(script.size()))
+        != 0)
+        fail();
+    int status = 0;
+    do {
+        if (MYSQL_RES *rows = mysql_store_result(m_mysql))
+            mysql_free_result(rows);
+        else if (mysql_field_count(m_mysql) != 0)
+            fail();
+        status = mysql_next_result(m_mysql);
+        if (status > 0)
+            fail();
+    } while (status == 0);
+    mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+    m_lastUse.restart();
+}
+
+} // namespace Sobrela

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "SqlParam.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Connector/C's handles.
+struct st_mysql;
+struct st_mysql_stmt;
+
+namespace Sobrela {
+
+class ResultSet;
+
+// The one connection to the sales database, over MariaDB Connector/C.
+//
+// It opens on demand: the first statement opens it, and so does the first
+// statement after the connection was lost. Before every opening it calls the
+// before-connect step, which may change the settings (or throw, and then
+// nothing is opened). Statements are sent as server-side prepared statements
+// with bound values, kept in a small cache by their text. The connection
+// reports matched rows for updates, not only changed ones, and every
+// statement commits by itself.
+//
+// A lost connection costs no error where that is safe: a connection idle for a
+// while is pinged, and reopened, before the next statement; a read (SELECT)
+// that finds the connection lost before it has fetched a row opens it again and
+// runs once more. Any other statement reports the loss, since it may have been
+// applied.
+//
+// Errors are thrown as DbError carrying the client's message, never an empty
+// one. The password is held only to connect; it never appears in a message,
+// and it is never sent in clear: only authentication methods that do not
+// reveal it are allowed.
+class DbConnection
+{
+public:
+    using BeforeConnect = std::function<void(DbConnection &)>;
+
+    DbConnection();
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    // Settings in force; an empty host stands for "localhost", port 0 for 3306.
+    QString host() const { return m_host; }
+    void setHost(const QString &host) { m_host = host; }
+    int port() const { return m_port; }
+    void setPort(int port) { m_port = port; }
+    QString database() const { return m_database; }
+    void setDatabase(const QString &database) { m_database = database; }
+    QString user() const { return m_user; }
+    void setUser(const QString &user) { m_user = user; }
+    void setPassword(const QByteArray &password) { m_password = password; }
+    // Options in the syntax of the client library's option-file reader
+    // (see OptionFile), applied from their [client] groups at every opening:
+    // encryption and certificates among them. Their user, password and
+    // database take the place of those set above, which stay as defaults;
+    // the host and port set above win over theirs.
+    void setClientOptions(const QByteArray &options) { m_clientOptions = options; }
+    int connectTimeout() const { return m_connectTimeout; }
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+    void setBeforeConnect(BeforeConnect step) { m_beforeConnect = std::move(step); }
+    // How long the connection may stay idle before the next statement pings it
+    // first; negative: never pinged.
+    void setPingAfterIdle(qint64 ms) { m_pingAfterIdleMs = ms; }
+
+    QString effectiveHost() const;
+    int effectivePort() const;
+
+    bool isOpen() const { return m_mysql != nullptr; }
+    void open(); // no-op when open
+    void close();
+
+    // Runs one statement whose parameters are written as "?" and bound in
+    // order. Fills `result` (when given and the statement returns rows) and
+    // returns the count of rows the statement matched or returned.
+    qint64 run(const QString &sql, const std::vector<const SqlParam *> &params, ResultSet *result);
+
+    // Runs a script of statements separated by ";" with no parameters, for
+    // setting up databases in tools and tests. Not for values from outside.
+    void runScript(const QByteArray &script);
+
+private:
+    struct CachedStatement
+    {
+        st_mysql_stmt *stmt;
+        std::list<std::string>::iterator lru;
+    };
+
+    st_mysql_stmt *preparedStatement(const std::string &sql);
+    bool ensureLive();
+    qint64 execute(
+        const std::string &sql, const std::vector<const SqlParam *> &params, ResultSet &fetched);
+    [[noreturn]] void failConnection();
+    [[noreturn]] void failStatement(st_mysql_stmt *stmt);
+    void dropStatements();
+    void fetchInto(st_mysql_stmt *stmt, ResultSet &result);
+    // Fetches a value longer than its column's buffer again, whole.
+    void fetchWhole(
+        st_mysql_stmt *stmt, unsigned column, unsigned long length, std::vector<char> &into);
+
+    QString m_host = QStringLiteral("localhost");
+    int m_port = 3306;
+    QString m_database = QStringLiteral("beleza");
+    QString m_user = QStringLiteral("root");
+    QByteArray m_password;
+    QByteArray m_clientOptions;
+    int m_connectTimeout = 15;
+    BeforeConnect m_beforeConnect;
+    qint64 m_pingAfterIdleMs = 2000;
+
+    st_mysql *m_mysql = nullptr;
+    QElapsedTimer m_lastUse;
+    std::unordered_map<std::string, CachedStatement> m_statements;
+    std::list<std::string> m_statementOrder; // most recently used first
+};
+
+} // namespace Sobrela

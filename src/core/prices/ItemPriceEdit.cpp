@@ -1,0 +1,129 @@
+#include "ItemPriceEdit.h"
+
+#include "core/common/Error.h"
+#include "core/data/SqlQuery.h"
+#include "core/money/DisplayFormat.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace Sobrela {
+
+ItemPriceEdit::ItemPriceEdit(SqlQuery &qryItem)
+    : m_qryItem(qryItem)
+    , m_update(std::make_unique<SqlQuery>(
+          qryItem.connection(), qryItem.name() + QStringLiteral("Update")))
+{
+    m_qryItem.setSql(readStatement());
+    m_ptabela = m_qryItem.addField(
+        QStringLiteral("ptabela"), FieldType::Float, DisplayFormat::Pattern::Amount);
+    m_qryItem.addField(QStringLiteral("coditem"), FieldType::LargeInt);
+    m_update->setSql(updateStatement());
+}
+
+ItemPriceEdit::~ItemPriceEdit() = default;
+
+QStringList ItemPriceEdit::readStatement()
+{
+    return { QStringLiteral("select ptabela,coditem from pedidoitens"),
+        QStringLiteral("where coditem=:cod") };
+}
+
+QStringList ItemPriceEdit::updateStatement()
+{
+    return { QStringLiteral("update pedidoitens set ptabela=:ptabela"),
+        QStringLiteral("where coditem=:cod") };
+}
+
+void ItemPriceEdit::read(qint64 coditem)
+{
+    m_coditem = coditem;
+    m_stored.reset();
+    m_value.reset();
+    m_qryItem.close();
+    // The full 64-bit code: a narrower one could name another item.
+    m_qryItem.paramByName(QStringLiteral("cod")).setInt64(coditem);
+    m_qryItem.open();
+    if (!m_ptabela.isNullAt(0))
+        m_stored = m_ptabela.floatAt(0);
+    m_value = m_stored;
+}
+
+bool ItemPriceEdit::hasItem() const
+{
+    return m_qryItem.isActive() && !m_qryItem.isEmpty();
+}
+
+QString ItemPriceEdit::text(const QLocale &locale) const
+{
+    return m_value ? DisplayFormat::amount(*m_value, locale) : QString();
+}
+
+void ItemPriceEdit::setText(const QString &text, const QLocale &locale)
+{
+    m_value = parse(text, locale);
+}
+
+bool ItemPriceEdit::store()
+{
+    if (!hasItem() || !isChanged())
+        return false;
+    SqlParam &price = m_update->paramByName(QStringLiteral("ptabela"));
+    if (m_value)
+        price.setDouble(*m_value);
+    else
+        price.setNull();
+    m_update->paramByName(QStringLiteral("cod")).setInt64(m_coditem);
+    m_update->execSql();
+    // The connection counts matched rows, so an unchanged row still counts one.
+    const qint64 found = m_update->rowsAffected();
+    if (found != 1)
+        throw Error(QStringLiteral("Update failed. Found %1 records").arg(found));
+    m_stored = m_value;
+    return true;
+}
+
+void ItemPriceEdit::cancel()
+{
+    m_value = m_stored;
+    m_qryItem.close();
+}
+
+std::optional<double> ItemPriceEdit::parse(const QString &text, const QLocale &locale)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const QString point = QRegularExpression::escape(locale.decimalPoint());
+    // Sign, digits with one decimal separator, optional exponent; blanks
+    // around are allowed. A thousands separator is not a number character.
+    const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)([eE][+-]?[0-9]+)?\\s*$").arg(point));
+    auto refuse = [&text]() -> Error {
+        return Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                         .arg(text, QStringLiteral("ptabela")));
+    };
+    if (!number.match(text).hasMatch())
+        throw refuse();
+    QString plain = text.trimmed();
+    plain.replace(locale.decimalPoint(), QStringLiteral("."));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain, &ok);
+    // Too small to hold reads as zero; too large is no value.
+    if (!std::isfinite(value))
+        throw refuse();
+    return ok ? value : 0.0;
+}
+
+bool ItemPriceEdit::acceptsChar(QChar c, const QLocale &locale)
+{
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return true;
+    if (c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('E')
+        || c == QLatin1Char('e'))
+        return true;
+    const QString point = locale.decimalPoint();
+    return point.size() == 1 && c == point.front();
+}
+
+} // namespace Sobrela

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/data/SqlField.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace Sobrela {
+
+class SqlQuery;
+
+// The data side of the item price edit dialog: the item's table price read
+// afresh by its code into qryItem, the edit buffer the edit box writes into,
+// and the one update that stores it.
+//
+// The item is read and updated by its full 64-bit code, so no other item can
+// be read or written in its place. Nothing is ever inserted: with no item
+// read there is nothing to store. Errors are thrown (Error, DbError).
+class ItemPriceEdit
+{
+public:
+    // Gives `qryItem` its statement and declares its two fields.
+    explicit ItemPriceEdit(SqlQuery &qryItem);
+    ~ItemPriceEdit();
+    ItemPriceEdit(const ItemPriceEdit &) = delete;
+    ItemPriceEdit &operator=(const ItemPriceEdit &) = delete;
+
+    static QStringList readStatement();
+    static QStringList updateStatement();
+
+    // Reads the item afresh. hasItem() tells whether it exists.
+    void read(qint64 coditem);
+    bool hasItem() const;
+    qint64 coditem() const { return m_coditem; }
+
+    // The edit buffer: the value read until a text is taken into it.
+    std::optional<double> value() const { return m_value; }
+    std::optional<double> storedValue() const { return m_stored; }
+    bool isChanged() const { return m_value != m_stored; }
+    // The buffer in "##,##0.00"; empty for null.
+    QString text(const QLocale &locale = QLocale()) const;
+    // Takes a typed text into the buffer (see parse); throws for a text that
+    // is not a number and leaves the buffer as it was.
+    void setText(const QString &text, const QLocale &locale = QLocale());
+
+    // Sends one update when the buffer differs from the stored value (null
+    // against a value counts) and returns whether it sent one. Fails with
+    // "Update failed. Found %d records" unless exactly one row matched.
+    bool store();
+    // Drops the edit and closes qryItem.
+    void cancel();
+
+    // A number in the locale, its thousands separator not read; an exponent
+    // is allowed. Empty text is null. Throws "'%s' is not a valid floating
+    // point value for field 'ptabela'".
+    static std::optional<double> parse(const QString &text, const QLocale &locale = QLocale());
+    // The characters the edit box takes: digits, "+", "-", "E", "e" and the
+    // locale's decimal separator.
+    static bool acceptsChar(QChar c, const QLocale &locale = QLocale());
+
+private:
+    SqlQuery &m_qryItem;
+    std::unique_ptr<SqlQuery> m_update;
+    SqlField m_ptabela;
+    qint64 m_coditem = 0;
+    std::optional<double> m_stored;
+    std::optional<double> m_value;
+};
+
+} // namespace Sobrela

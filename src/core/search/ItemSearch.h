@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/money/Money.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <functional>
+
+namespace Sobrela {
+
+class SqlQuery;
+
+// The item search: for one salesperson, period and invoicing filter, every
+// qualifying order item with its sobrela, and the two totals. It works on the
+// item result set (whose fields ItemRow declares) and reads the salesperson
+// from the current row of the salesperson list.
+class ItemSearch
+{
+public:
+    // Positions of the invoicing filter.
+    enum Filter { AllOrders = 0, Invoiced = 1, NotInvoiced = 2 };
+
+    struct Totals
+    {
+        Money sales; // sum of qt x punit
+        Money sobrela; // sum of SOBRELA
+    };
+
+    // The statement's lines; line 12 depends on the filter position, and any
+    // position other than 1 or 2 adds no line.
+    static QStringList statement(int filterPosition);
+
+    // The salesperson code of the list's current row; 0 when the list is
+    // empty. Throws "<list>: Field 'codfunc' not found" when the list is not open.
+    static qint32 salespersonCode(const SqlQuery &salespeople);
+
+    // Closes the item result set, builds the statement, binds d1, d2 and then
+    // cod (reading the code last, so that a closed list fails before anything
+    // is sent), opens it, sums the totals and returns to the first row.
+    // Throws on failure; the caller's labels are then left as they were.
+    static Totals run(SqlQuery &items, const std::function<qint32()> &salespersonCode,
+        QDate firstDay, QDate lastDay, int filterPosition);
+
+    // Sums the open result row by row, each addition rounded by itself. On an
+    // overflow the cursor is left on the row that overflowed and the error
+    // ("Invalid floating point operation") is thrown.
+    static Totals sum(SqlQuery &items);
+};
+
+} // namespace Sobrela
