@@ -46,10 +46,29 @@ ItemSearch::Totals SalesSession::search(
     std::optional<qint32> salesperson, QDate firstDay, QDate lastDay, int filterPosition)
 {
     m_totals.reset();
+    m_searched.reset();
+    qint32 code = 0;
     m_totals = ItemSearch::run(
-        *m_items, [this, salesperson] { return salespersonCode(salesperson); }, firstDay, lastDay,
-        filterPosition);
+        *m_items,
+        [this, salesperson, &code] {
+            code = salespersonCode(salesperson);
+            return code;
+        },
+        firstDay, lastDay, filterPosition);
+    m_searched = Selection { code, firstDay, lastDay };
     return *m_totals;
+}
+
+QString SalesSession::salespersonName(qint32 code) const
+{
+    const SqlField codfunc = m_salespeople->findField(QStringLiteral("codfunc"));
+    const SqlField nome = m_salespeople->findField(QStringLiteral("nome"));
+    if (!codfunc.isValid() || !nome.isValid())
+        return QString();
+    for (int row = 0; row < m_salespeople->recordCount(); ++row)
+        if (codfunc.integerAt(row) == code)
+            return nome.stringAt(row);
+    return QString();
 }
 
 void SalesSession::correctPrices(const std::function<bool()> &onlyZero,

@@ -48,6 +48,18 @@ public:
     ItemSearch::Totals search(
         std::optional<qint32> salesperson, QDate firstDay, QDate lastDay, int filterPosition);
 
+    // For whom and which period the listed items were searched; none after a
+    // failed search. The period picked on screen may have moved on since.
+    struct Selection
+    {
+        qint32 salesperson = 0;
+        QDate firstDay;
+        QDate lastDay;
+    };
+    const std::optional<Selection> &searched() const { return m_searched; }
+    // The name of a salesperson of the list; empty when the list has none by that code.
+    QString salespersonName(qint32 code) const;
+
     // The correction of the listed items' table prices, walking the item
     // result set (see PriceCorrection::run).
     void correctPrices(const std::function<bool()> &onlyZero,
@@ -73,6 +85,7 @@ private:
     SqlQuery *m_items;
     SqlQuery *m_zeroing;
     std::optional<ItemSearch::Totals> m_totals;
+    std::optional<Selection> m_searched;
 };
 
 } // namespace Sobrela

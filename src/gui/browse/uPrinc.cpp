@@ -1,5 +1,6 @@
 #include "uPrinc.h"
 
+#include "core/chart/SalesChartData.h"
 #include "core/data/SqlQuery.h"
 #include "core/money/DisplayFormat.h"
 #include "core/report/ReportOwner.h"
@@ -11,6 +12,7 @@
 #include "core/session/SalesSession.h"
 #include "grid/widgets/DataGrid.h"
 #include "grid/widgets/GridTableView.h"
+#include "gui/chart/ChartWindow.h"
 #include "gui/common/ErrorBox.h"
 #include "gui/common/FormFont.h"
 #include "gui/common/FormMetrics.h"
@@ -19,6 +21,7 @@
 #include "LookupComboBox.h"
 #include "ProgressGauge.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -224,6 +227,12 @@ void TfrmSobrela::wireEvents()
     connect(btnImprimir, &QPushButton::clicked, this, guarded(&TfrmSobrela::btnImprimirClick));
     connect(cxGrid1DBTableView1, &GridTableView::gridDoubleClicked, this,
         guarded(&TfrmSobrela::cxGrid1DBTableView1DblClick));
+    // An action rather than a button, so that no control of the layout moves.
+    actGrafico = new QAction(tr("Gráfico"), this);
+    actGrafico->setObjectName(QStringLiteral("actGrafico"));
+    actGrafico->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addAction(actGrafico);
+    connect(actGrafico, &QAction::triggered, this, guarded(&TfrmSobrela::actGraficoExecute));
 
     // The window watches every event of the application: Esc reaches
     // "Corrigir" (the window's cancel button) before any control sees the
@@ -431,6 +440,31 @@ void TfrmSobrela::ConsertaPreco()
     Gauge1->setVisible(false);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void TfrmSobrela::actGraficoExecute()
+{
+    const std::optional<SalesSession::Selection> &searched = m_session->searched();
+    if (!searched || !qryLista->isActive()) {
+        QMessageBox::information(
+            this, tr("Gráfico"), tr("Faça uma pesquisa antes de abrir o gráfico."));
+        return;
+    }
+    if (qryLista->isEmpty()) {
+        QMessageBox::information(this, tr("Gráfico"),
+            tr("A pesquisa não trouxe nenhum item: não há o que mostrar no gráfico."));
+        return;
+    }
+    SalesChartData chartData
+        = SalesChartData::fromItems(*qryLista, searched->firstDay, searched->lastDay);
+    const QString period = tr("%1 a %2").arg(
+        DisplayFormat::shortDate(searched->firstDay), DisplayFormat::shortDate(searched->lastDay));
+    const QString name = m_session->salespersonName(searched->salesperson);
+    const QString subtitle = name.isEmpty() ? period : tr("%1 — %2").arg(name, period);
+    if (m_chartWindow)
+        m_chartWindow->close();
+    m_chartWindow = new ChartWindow(std::move(chartData), subtitle, this);
+    m_chartWindow->show();
 }
 
 void TfrmSobrela::btnZeraTabelaClick()

@@ -3,10 +3,12 @@
 #include "core/settings/ConnectionSettings.h"
 #include "LookupComboBox.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -64,6 +66,10 @@ public:
     void btnImprimirClick();
     void cxGrid1DBTableView1DblClick();
     void RDprint1NewPage(int Pagina);
+    // "Gráfico" (Ctrl+G): the chart of the listed items in a window of its
+    // own, replacing one opened before; with nothing listed it says so.
+    void actGraficoExecute();
+    QAction *chartAction() const { return actGrafico; }
 
     // True while the correction runs and lets events through. Commands that
     // replace or close the item result must not run then: the searches are
@@ -114,6 +120,8 @@ private:
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
     ProgressGauge *Gauge1 = nullptr;
+    QAction *actGrafico = nullptr;
+    QPointer<QWidget> m_chartWindow;
 
     void buildControls();
     void nameControls();
