@@ -131,7 +131,7 @@ void tst_ChartWindow::chartOfTheSearch()
     auto *dateAxis = qobject_cast<QCategoryAxis *>(days->axes(Qt::Horizontal).value(0));
     QVERIFY(dateAxis);
     QCOMPARE(dateAxis->categoriesLabels(),
-        (QStringList { "01/03/2026", "02/03/2026", "03/03/2026", "04/03/2026", "05/03/2026" }));
+        (QStringList { "01/03", "02/03", "03/03", "04/03", "05/03" }));
 
     // The ten customers, highest at the top (the last bar), the tie to Beta by name.
     QChart *customers = control<QChartView>(chart, "chtClientes")->chart();

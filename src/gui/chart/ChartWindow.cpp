@@ -10,6 +10,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -31,11 +34,13 @@ namespace Sobrela {
 
 namespace {
 
-// Date labels are about ten characters wide; more than this many crowd the
-// axis at the width the window gets on a small screen.
+// More date labels than this crowd the axis at the width the chart gets on
+// a 1366-pixel screen at 125 %.
 constexpr int MaxDateLabels = 7;
-// Longer customer names are cut so that the bars keep most of the chart.
-constexpr int MaxCustomerNameLength = 28;
+constexpr int MaxFullDateLabels = 4;
+// Amount labels are wider across (on the customers' chart) than up the side.
+constexpr int MaxAmountTicksUp = 6;
+constexpr int MaxAmountTicksAcross = 3;
 
 double toChartValue(Money amount)
 {
@@ -50,6 +55,17 @@ double dayValue(QDate date)
 
 constexpr double MsPerDay = 24.0 * 60 * 60 * 1000;
 
+// The locale's short date without its year ("dd/MM" for pt_BR), for a period
+// within one year, whose year the window's title gives; empty where the year
+// sits between day and month.
+QString dayMonthFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression year(QStringLiteral("^y+[^dMy]*|[^dMy]*y+$"));
+    format.remove(year);
+    return format.contains(QLatin1Char('y')) ? QString() : format;
+}
+
 QChart *newChart(const QString &title)
 {
     auto *chart = new QChart;
@@ -62,18 +78,35 @@ QChart *newChart(const QString &title)
     return chart;
 }
 
-QValueAxis *newAmountAxis(const QString &title, double low, double high)
+// The smallest of 1, 2 and 5 times a power of ten that is at least `least`.
+double roundStep(double least)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(least)));
+    for (const double factor : { 1.0, 2.0, 5.0 })
+        if (factor * power >= least)
+            return factor * power;
+    return 10.0 * power;
+}
+
+QValueAxis *newAmountAxis(const QString &title, double low, double high, int maxTicks)
 {
     auto *axis = new QValueAxis;
     axis->setTitleText(title);
-    axis->setLabelFormat(QStringLiteral("%.2f"));
     // Zero stays in sight, and a flat line gets some room.
     low = std::min(low, 0.0);
     high = std::max(high, 0.0);
     if (high - low < 1.0)
         high = low + 1.0;
-    axis->setRange(low, high);
-    axis->applyNiceNumbers();
+    // Ticks on round amounts counted from zero, while the range hugs the
+    // values: a small loss on one day does not take a whole tick below zero.
+    const double margin = (high - low) * 0.04;
+    axis->setRange(low < 0 ? low - margin : 0.0, high > 0 ? high + margin : 0.0);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0.0);
+    const double step = roundStep((high - low) / maxTicks);
+    axis->setTickInterval(step);
+    // Cents only where the ticks fall between whole amounts.
+    axis->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
     return axis;
 }
 
@@ -97,8 +130,8 @@ ChartWindow::ChartWindow(SalesChartData data, const QString &subtitle, QWidget *
     m_charts->setObjectName(QStringLiteral("pnlGraficos"));
     auto *chartsLayout = new QHBoxLayout(m_charts);
     chartsLayout->setContentsMargins(0, 0, 0, 0);
-    chartsLayout->addWidget(buildDaysChart(), 3);
-    chartsLayout->addWidget(buildCustomersChart(), 2);
+    chartsLayout->addWidget(buildDaysChart(), 1);
+    chartsLayout->addWidget(buildCustomersChart(), 1);
 
     btnSalvarPng = new QPushButton(tr("Salvar PNG…"), this);
     btnSalvarPng->setObjectName(QStringLiteral("btnSalvarPng"));
@@ -130,17 +163,15 @@ QChartView *ChartWindow::buildDaysChart()
     auto *sobrela = new QLineSeries;
     sobrela->setName(tr("SOBRELA"));
     sobrela->setObjectName(QStringLiteral("SOBRELA"));
-    double salesLow = 0, salesHigh = 0, sobrelaLow = 0, sobrelaHigh = 0;
+    double low = 0, high = 0;
     for (const SalesChartData::Day &day : m_data.days()) {
         const double x = dayValue(day.date);
         const double sale = toChartValue(day.sales);
         const double over = toChartValue(day.sobrela);
         sales->append(x, sale);
         sobrela->append(x, over);
-        salesLow = std::min(salesLow, sale);
-        salesHigh = std::max(salesHigh, sale);
-        sobrelaLow = std::min(sobrelaLow, over);
-        sobrelaHigh = std::max(sobrelaHigh, over);
+        low = std::min({ low, sale, over });
+        high = std::max({ high, sale, over });
     }
     const int dayCount = static_cast<int>(m_data.days().size());
     // Single days stay visible as dots where there is no line between them.
@@ -148,37 +179,38 @@ QChartView *ChartWindow::buildDaysChart()
     sobrela->setPointsVisible(dayCount <= 62);
     chart->addSeries(sales);
     chart->addSeries(sobrela);
+    connect(sales, &QLineSeries::hovered, this, &ChartWindow::showDayTip);
+    connect(sobrela, &QLineSeries::hovered, this, &ChartWindow::showDayTip);
 
-    // Labels on whole days only, every `step` days, in the locale's short date.
+    // Labels on whole days only, every `step` days: day and month within one
+    // year, the whole short date (and fewer labels) across years.
     auto *days = new QCategoryAxis;
     days->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     if (dayCount > 0) {
-        const int step = std::max(1, (dayCount + MaxDateLabels - 1) / MaxDateLabels);
         const QDate first = m_data.days().front().date;
+        const QDate last = m_data.days().back().date;
+        const QLocale locale;
+        const QString format = first.year() == last.year() ? dayMonthFormat(locale) : QString();
+        const int maxLabels = format.isEmpty() ? MaxFullDateLabels : MaxDateLabels;
+        const int step = std::max(1, (dayCount + maxLabels - 1) / maxLabels);
         days->setStartValue(dayValue(first) - MsPerDay / 2);
         for (int i = 0; i < dayCount; i += step) {
             const QDate date = first.addDays(i);
-            days->append(DisplayFormat::shortDate(date), dayValue(date));
+            days->append(format.isEmpty() ? DisplayFormat::shortDate(date, locale)
+                                          : locale.toString(date, format),
+                dayValue(date));
         }
-        days->setRange(
-            dayValue(first) - MsPerDay / 2, dayValue(m_data.days().back().date) + MsPerDay / 2);
+        days->setRange(dayValue(first) - MsPerDay / 2, dayValue(last) + MsPerDay / 2);
     }
     chart->addAxis(days, Qt::AlignBottom);
     sales->attachAxis(days);
     sobrela->attachAxis(days);
 
-    QValueAxis *salesAxis = newAmountAxis(tr("VENDA"), salesLow, salesHigh);
-    chart->addAxis(salesAxis, Qt::AlignLeft);
-    sales->attachAxis(salesAxis);
-    QValueAxis *sobrelaAxis = newAmountAxis(tr("SOBRELA"), sobrelaLow, sobrelaHigh);
-    chart->addAxis(sobrelaAxis, Qt::AlignRight);
-    sobrela->attachAxis(sobrelaAxis);
-    // Each axis in its series' colour, so that two scales cannot be mixed up.
-    salesAxis->setTitleBrush(sales->color());
-    salesAxis->setLabelsColor(sales->color());
-    sobrelaAxis->setTitleBrush(sobrela->color());
-    sobrelaAxis->setLabelsColor(sobrela->color());
-    sobrelaAxis->setGridLineVisible(false);
+    // One scale for both, so that the sobrela reads as the part of the sale it is.
+    QValueAxis *amounts = newAmountAxis(QString(), low, high, MaxAmountTicksUp);
+    chart->addAxis(amounts, Qt::AlignLeft);
+    sales->attachAxis(amounts);
+    sobrela->attachAxis(amounts);
 
     auto *view = new QChartView(chart, this);
     view->setObjectName(QStringLiteral("chtDias"));
@@ -200,8 +232,6 @@ QChartView *ChartWindow::buildCustomersChart()
         QString name = customer->name.trimmed();
         if (name.isEmpty())
             name = tr("(vazio)");
-        if (name.size() > MaxCustomerNameLength)
-            name = name.left(MaxCustomerNameLength - 1).trimmed() + QChar(0x2026);
         // The axis keeps one bar per distinct label: two customers of the
         // same name are told apart by their code.
         if (names.contains(name))
@@ -212,6 +242,7 @@ QChartView *ChartWindow::buildCustomersChart()
         low = std::min(low, value);
         high = std::max(high, value);
     }
+    connect(set, &QBarSet::hovered, this, &ChartWindow::showCustomerTip);
     auto *series = new QHorizontalBarSeries;
     series->setObjectName(QStringLiteral("SOBRELA"));
     series->append(set);
@@ -222,9 +253,7 @@ QChartView *ChartWindow::buildCustomersChart()
     customerAxis->append(names);
     chart->addAxis(customerAxis, Qt::AlignLeft);
     series->attachAxis(customerAxis);
-    QValueAxis *amountAxis = newAmountAxis(tr("SOBRELA"), low, high);
-    amountAxis->setTickCount(std::min(amountAxis->tickCount(), 5));
-    amountAxis->applyNiceNumbers();
+    QValueAxis *amountAxis = newAmountAxis(tr("SOBRELA"), low, high, MaxAmountTicksAcross);
     chart->addAxis(amountAxis, Qt::AlignBottom);
     series->attachAxis(amountAxis);
 
@@ -232,6 +261,37 @@ QChartView *ChartWindow::buildCustomersChart()
     view->setObjectName(QStringLiteral("chtClientes"));
     view->setRenderHint(QPainter::Antialiasing);
     return view;
+}
+
+void ChartWindow::showDayTip(const QPointF &point, bool entered)
+{
+    if (!entered || m_data.days().empty()) {
+        QToolTip::hideText();
+        return;
+    }
+    const auto &days = m_data.days();
+    const double fromFirst = (point.x() - dayValue(days.front().date)) / MsPerDay;
+    const auto index = static_cast<size_t>(
+        std::clamp(std::lround(fromFirst), 0L, static_cast<long>(days.size()) - 1));
+    const SalesChartData::Day &day = days[index];
+    QToolTip::showText(QCursor::pos(),
+        tr("%1\nVENDA: %2\nSOBRELA: %3")
+            .arg(DisplayFormat::shortDate(day.date), DisplayFormat::amount(day.sales),
+                DisplayFormat::amount(day.sobrela)));
+}
+
+void ChartWindow::showCustomerTip(bool entered, int bar)
+{
+    const auto &customers = m_data.topCustomers();
+    // The bars run from the lowest of the ten up.
+    const int index = static_cast<int>(customers.size()) - 1 - bar;
+    if (!entered || index < 0 || index >= static_cast<int>(customers.size())) {
+        QToolTip::hideText();
+        return;
+    }
+    const SalesChartData::Customer &customer = customers[static_cast<size_t>(index)];
+    QToolTip::showText(QCursor::pos(),
+        tr("%1\nSOBRELA: %2").arg(customer.name, DisplayFormat::amount(customer.sobrela)));
 }
 
 QImage ChartWindow::chartsImage() const

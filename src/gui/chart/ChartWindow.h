@@ -12,7 +12,7 @@ namespace Sobrela {
 
 // The window "Gráfico": the chart of one search, a copy taken when it opens
 // (a later search does not change it). On the left SOBRELA and VENDA by day
-// of the period, each on its own axis; on the right the customers with the
+// of the period on one scale; on the right the customers with the
 // highest SOBRELA. Numbers and dates follow the program's locale. "Salvar
 // PNG…" writes both charts, as shown, to a PNG file.
 //
@@ -38,6 +38,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The exact amounts of the day or the customer under the mouse.
+    void showDayTip(const QPointF &point, bool entered);
+    void showCustomerTip(bool entered, int bar);
     QChartView *buildDaysChart();
     QChartView *buildCustomersChart();
 
