@@ -2,18 +2,13 @@
 #include "CliOptions.h"
 
 #include "core/common/NumericLocale.h"
-#include "core/data/DbConnection.h"
-#include "core/data/SqlQuery.h"
-#include "core/marginreport/MarginReport.h"
-#include "core/money/DisplayFormat.h"
 #include "core/report/PrinterMapping.h"
 #include "core/report/ReportFileOutput.h"
 #include "core/report/ReportOwner.h"
 #include "core/report/ReportPages.h"
 #include "core/report/TRDprint.h"
-#include "core/search/ItemRow.h"
-#include "core/search/ItemSearch.h"
 #include "core/search/SearchTsvWriter.h"
+#include "core/session/SalesSession.h"
 #include "core/settings/ConnectionSettings.h"
 #include "core/settings/ErrorText.h"
 #include "core/settings/MissingServerFile.h"
@@ -24,8 +19,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -33,44 +28,28 @@ using namespace Sobrela;
 
 namespace {
 
-// The connection and the item search as the program runs them.
-class Search
+// The search as asked: for the salesperson given, or else the first of the list.
+void runSearch(SalesSession &session, const CliOptions &options)
 {
-public:
-    explicit Search(const CliOptions &options)
-        : settings(ConnectionSettings::forApplication())
-        , salespeople(&connection, QStringLiteral("qryVendedor"))
-        , items(&connection, QStringLiteral("qryLista"))
-    {
-        connection.setBeforeConnect([this](DbConnection &c) { settings.apply(c); });
-        ItemRow::declareFields(items);
-        std::function<qint32()> code = [&options] { return options.salesperson; };
-        if (!options.hasSalesperson) {
-            salespeople.setSql({ QStringLiteral(
-                "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
-            salespeople.open();
-            code = [this] { return ItemSearch::salespersonCode(salespeople); };
-        }
-        totals = ItemSearch::run(items, code, options.firstDay, options.lastDay, options.filter);
-    }
-
-    const ConnectionSettings settings;
-    DbConnection connection;
-    SqlQuery salespeople;
-    SqlQuery items;
-    ItemSearch::Totals totals;
-};
+    std::optional<qint32> salesperson;
+    if (options.hasSalesperson)
+        salesperson = options.salesperson;
+    else
+        session.listSalespeople();
+    session.search(salesperson, options.firstDay, options.lastDay, options.filter);
+}
 
 void printSearch(const CliOptions &options)
 {
-    Search search(options);
+    SalesSession session(ConnectionSettings::forApplication());
+    runSearch(session, options);
     QFile out;
     // Unbuffered: the writer hands over large chunks, and a failed write shows at once.
     if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(
             QCoreApplication::translate("sobrela-cli", "Não foi possível gravar a saída: %1")
                 .arg(out.errorString()));
-    SearchTsvWriter::write(search.items, search.totals, out);
+    SearchTsvWriter::write(session.items(), *session.totals(), out);
 }
 
 // The report written as asked, printing on a system printer included.
@@ -103,20 +82,16 @@ private:
 
 void printReport(const CliOptions &options)
 {
-    Search search(options);
+    SalesSession session(ConnectionSettings::forApplication());
+    runSearch(session, options);
     TRDprint engine(std::make_shared<ReportOwner>());
     auto output = std::make_unique<ReportOutput>(options);
     const ReportOutput &written = *output;
     engine.setPresenter(std::move(output));
-    const QString traco(96, QLatin1Char('-'));
-    engine.OnNewPage = [&](TRDprint &sender, int Pagina) {
-        MarginReport::placeHeader(
-            sender, Pagina, options.firstDay, options.lastDay, QDateTime::currentDateTime(), traco);
+    engine.OnNewPage = [&options](TRDprint &sender, int Pagina) {
+        SalesSession::placeReportHeader(sender, Pagina, options.firstDay, options.lastDay);
     };
-    MarginReport report(engine, search.items);
-    report.print(traco,
-        { QStringLiteral("VENDA"), DisplayFormat::amount(search.totals.sales),
-            QStringLiteral("SOBRELA"), DisplayFormat::amount(search.totals.sobrela) });
+    session.printReport(engine, session.reportTotals());
     if (written.failed())
         throw Error(QCoreApplication::translate(
             "sobrela-cli", "O relatório ficou incompleto e não foi gravado."));

@@ -1,17 +1,14 @@
 #include "uPrinc.h"
 
 #include "core/data/SqlQuery.h"
-#include "core/marginreport/MarginReport.h"
 #include "core/money/DisplayFormat.h"
-#include "core/prices/PriceCorrection.h"
-#include "core/prices/TableZeroing.h"
 #include "core/report/ReportOwner.h"
 #include "core/report/TRDprint.h"
 #include "core/search/GridCursorLink.h"
 #include "core/search/ItemListModel.h"
-#include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
 #include "core/search/LookupListModel.h"
+#include "core/session/SalesSession.h"
 #include "grid/widgets/DataGrid.h"
 #include "grid/widgets/GridTableView.h"
 #include "gui/common/ErrorBox.h"
@@ -42,17 +39,10 @@ namespace Sobrela {
 
 TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
     : QWidget(parent)
-    , m_settings(settings)
+    , m_session(new SalesSession(settings, this))
 {
-    UniConnection1.setBeforeConnect([this](DbConnection &) { UniConnection1BeforeConnect(); });
-
-    qryLista = new SqlQuery(&UniConnection1, QStringLiteral("qryLista"), this);
-    ItemRow::declareFields(*qryLista);
-
-    qryVendedor = new SqlQuery(&UniConnection1, QStringLiteral("qryVendedor"), this);
-    qryVendedor->setSql({ QStringLiteral(
-        "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
-    qryR = new SqlQuery(&UniConnection1, QStringLiteral("qryR"), this);
+    qryLista = &m_session->items();
+    qryVendedor = &m_session->salespeople();
     DataSource1 = new ItemListModel(qryLista, this);
     RDprint1 = new TRDprint(std::make_shared<ReportOwner>(), this);
     RDprint1->setPresenter(std::make_unique<ReportDialogs>(this));
@@ -66,10 +56,15 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
 
     // The creation step runs before the window is shown; its boxes come first.
     ErrorBox::guard(this, [this] { FormCreate(); });
-    traco = QString(96, QLatin1Char('-'));
+    traco = SalesSession::ruleLine();
 }
 
 TfrmSobrela::~TfrmSobrela() = default;
+
+const DbConnection &TfrmSobrela::connection() const
+{
+    return m_session->connection();
+}
 
 int TfrmSobrela::px(int pixelsAt96Dpi) const
 {
@@ -320,16 +315,19 @@ void TfrmSobrela::FormCreate()
     const QDate today = QDate::currentDate();
     dt1->setDate(today.addDays(-30));
     dt2->setDate(today);
-    qryVendedor->open();
+    m_session->listSalespeople();
     if (!qryVendedor->isEmpty())
         DBLookupComboBox1->setKeyValue(
             QString::number(qryVendedor->fieldByName(QStringLiteral("codfunc")).largeIntAt(0)));
     btnPesquisa->click();
 }
 
-void TfrmSobrela::UniConnection1BeforeConnect()
+std::optional<qint32> TfrmSobrela::chosenSalesperson() const
 {
-    m_settings.apply(UniConnection1);
+    const QString key = DBLookupComboBox1->keyValue();
+    if (key.isEmpty())
+        return std::nullopt;
+    return key.toInt();
 }
 
 int TfrmSobrela::invoicingFilter() const
@@ -344,9 +342,8 @@ void TfrmSobrela::btnPesquisaClick()
         return;
     ItemSearch::Totals totals;
     try {
-        totals = ItemSearch::run(
-            *qryLista, [this] { return ItemSearch::salespersonCode(*qryVendedor); }, dt1->date(),
-            dt2->date(), invoicingFilter());
+        totals
+            = m_session->search(chosenSalesperson(), dt1->date(), dt2->date(), invoicingFilter());
     } catch (...) {
         // The search closed the previous rows: their totals belong to nothing listed.
         Label3->clear();
@@ -412,9 +409,7 @@ void TfrmSobrela::ConsertaPreco()
     m_closeRequested = false;
     std::exception_ptr failure;
     try {
-        PriceCorrection correction(&UniConnection1);
-        correction.run(
-            *qryLista, [this] { return CheckBox1->isChecked(); },
+        m_session->correctPrices([this] { return CheckBox1->isChecked(); },
             [this](int row) {
                 Gauge1->setProgress(row);
                 QCoreApplication::processEvents();
@@ -453,9 +448,7 @@ void TfrmSobrela::btnZeraTabelaClick()
     confirm.setDefaultButton(QMessageBox::Yes);
     if (confirm.exec() != QMessageBox::Yes)
         return;
-    const QDate firstDay = dt1->date();
-    const QDate lastDay = dt2->date();
-    TableZeroing::run(*qryR, firstDay, lastDay, ItemSearch::salespersonCode(*qryVendedor));
+    m_session->zeroPrices(chosenSalesperson(), dt1->date(), dt2->date());
     btnPesquisa->click();
 }
 
@@ -464,7 +457,7 @@ void TfrmSobrela::cxGrid1DBTableView1DblClick()
     if (refuseWhileRunning())
         return;
     const std::unique_ptr<TfrmEdicao> dialog = std::make_unique<TfrmEdicao>(
-        this, &UniConnection1, qryLista, [this] { btnPesquisaClick(); });
+        this, &m_session->connection(), qryLista, [this] { btnPesquisaClick(); });
     dialog->exec();
 }
 
@@ -475,14 +468,13 @@ void TfrmSobrela::btnImprimirClick()
     // The search's own handler, not a click through the error box: a failed
     // search must end the print operation before any report is opened.
     btnPesquisaClick();
-    MarginReport report(*RDprint1, *qryLista);
-    report.print(traco, { Label1->text(), Label3->text(), Label2->text(), Label4->text() });
+    m_session->printReport(
+        *RDprint1, { Label1->text(), Label3->text(), Label2->text(), Label4->text() });
 }
 
 void TfrmSobrela::RDprint1NewPage(int Pagina)
 {
-    MarginReport::placeHeader(
-        *RDprint1, Pagina, dt1->date(), dt2->date(), QDateTime::currentDateTime(), traco);
+    SalesSession::placeReportHeader(*RDprint1, Pagina, dt1->date(), dt2->date());
 }
 
 } // namespace Sobrela
