@@ -485,7 +485,8 @@ QList<PriceJournal::Run> PriceJournal::runs(QDate from, QDate to)
             "(select coalesce(sum(coalesce(p.qt * (p.punit - i.novo), 0) "
             " - coalesce(p.qt * (p.punit - i.anterior), 0)), 0) "
             " from %2 i left join pedidoitens p on p.coditem = i.coditem "
-            " where i.execucao = e.id) "
+            " where i.execucao = e.id), "
+            "(select nome from cadfunc f where f.codfunc = e.codfunc limit 1) "
             "from %1 e where e.banco = coalesce(database(), '') "
             "and (? is null or e.inicio >= ?) and (? is null or e.inicio < ? + interval 1 day) "
             "order by e.id desc")
@@ -514,6 +515,7 @@ QList<PriceJournal::Run> PriceJournal::runs(QDate from, QDate to)
         run.message = textAt(rows, r, 14);
         run.undoes = optionalInt(rows, r, 15).value_or(0);
         run.sobrelaChange = optionalDouble(rows, r, 16).value_or(0.0);
+        run.salespersonName = textAt(rows, r, 17).trimmed();
         out.append(run);
     }
     return out;

@@ -59,6 +59,7 @@ public:
         QString osUser;
         QString computer;
         std::optional<qint32> salesperson;
+        QString salespersonName;
         QDate firstDay;
         QDate lastDay;
         std::optional<int> invoicing;
@@ -98,6 +99,8 @@ public:
     // Creates the database and its tables when they are missing. False, with
     // the reason kept, when the journal cannot be used.
     bool ensureReady();
+    // Gives up the journal for this session, for a reason found elsewhere.
+    void setUnavailable(const QString &reason) { markUnavailable(reason); }
     bool isUnavailable() const { return m_state == State::Unavailable; }
     QString problem() const { return m_problem; }
     // The message about an unavailable journal, the first time it is asked

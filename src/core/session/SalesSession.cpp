@@ -1,5 +1,6 @@
 #include "SalesSession.h"
 
+#include "core/common/Error.h"
 #include "core/data/SqlQuery.h"
 #include "core/money/DisplayFormat.h"
 #include "core/prices/PriceCorrection.h"
@@ -46,9 +47,18 @@ ItemSearch::Totals SalesSession::search(
     std::optional<qint32> salesperson, QDate firstDay, QDate lastDay, int filterPosition)
 {
     m_totals.reset();
+    m_searched = PriceJournal::RunHeader();
+    m_searched.firstDay = firstDay;
+    m_searched.lastDay = lastDay;
+    m_searched.invoicing = filterPosition;
     m_totals = ItemSearch::run(
-        *m_items, [this, salesperson] { return salespersonCode(salesperson); }, firstDay, lastDay,
-        filterPosition);
+        *m_items,
+        [this, salesperson] {
+            const qint32 code = salespersonCode(salesperson);
+            m_searched.salesperson = code;
+            return code;
+        },
+        firstDay, lastDay, filterPosition);
     return *m_totals;
 }
 
@@ -56,12 +66,39 @@ void SalesSession::correctPrices(const std::function<bool()> &onlyZero,
     const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn)
 {
     PriceCorrection correction(&m_connection);
+    PriceJournal::RunHeader header = m_searched;
+    header.operation = PriceJournal::Operation::Correction;
+    header.onlyZero = onlyZero();
+    correction.setJournal(&journal(), header);
     correction.run(*m_items, onlyZero, progress, mayGoOn);
 }
 
 void SalesSession::zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay)
 {
-    TableZeroing::run(*m_zeroing, firstDay, lastDay, salespersonCode(salesperson));
+    TableZeroing::run(*m_zeroing, firstDay, lastDay, salespersonCode(salesperson), &journal());
+}
+
+PriceJournal &SalesSession::journal()
+{
+    if (!m_journal) {
+        QString name;
+        QString problem;
+        try {
+            name = m_settings.journalDatabase();
+        } catch (const Error &error) {
+            name = PriceJournal::defaultDatabase();
+            problem = error.message();
+        }
+        m_journal = std::make_unique<PriceJournal>(&m_connection, name);
+        if (!problem.isEmpty())
+            m_journal->setUnavailable(problem);
+    }
+    return *m_journal;
+}
+
+QString SalesSession::takeJournalWarning()
+{
+    return m_journal ? m_journal->takeWarning() : QString();
 }
 
 QString SalesSession::ruleLine()

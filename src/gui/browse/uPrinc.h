@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -63,6 +64,8 @@ public:
     void btnZeraTabelaClick();
     void btnImprimirClick();
     void cxGrid1DBTableView1DblClick();
+    // The price journal's runs, and their undo.
+    void HistoricoClick();
     void RDprint1NewPage(int Pagina);
 
     // True while the correction runs and lets events through. Commands that
@@ -103,6 +106,7 @@ private:
     LookupComboBox *DBLookupComboBox1 = nullptr;
     QPushButton *btnCorrigir = nullptr;
     QPushButton *btnImprimir = nullptr;
+    QAction *actHistorico = nullptr;
     QCheckBox *CheckBox1 = nullptr;
     QPushButton *btnZeraTabela = nullptr;
     QComboBox *ComboBox1 = nullptr;
@@ -115,6 +119,8 @@ private:
     QLabel *Label4 = nullptr;
     ProgressGauge *Gauge1 = nullptr;
 
+    // The message about an unusable price journal, once per session.
+    void showJournalWarning();
     void buildControls();
     void nameControls();
     void wireEvents();
