@@ -214,8 +214,8 @@ int main(int argc, char *argv[])
         wholeWindowCpu.push_back(cpuMs() - cpu);
     };
     // Each round in another order, so that no contender always follows the same one.
-    const std::vector<std::function<void()>> contenders = { timeC, timeCore, timeJournaled,
-        timeWindow };
+    const std::vector<std::function<void()>> contenders
+        = { timeC, timeCore, timeJournaled, timeWindow };
     for (int round = 0; round < Rounds; ++round) {
         for (size_t i = 0; i < contenders.size(); ++i) {
             reset();
