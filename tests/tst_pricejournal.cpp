@@ -40,6 +40,7 @@ private Q_SLOTS:
     void zeroingThenUndoRestoresNulls();
     void editKeepsValueAsStored();
     void noRightsOnJournal();
+    void journalMadeByTheSqlFile();
     void orderDatabaseUnchangedButPtabela();
 
 private:
@@ -521,6 +522,52 @@ void tst_PriceJournal::noRightsOnJournal()
     DB_TRY(run = correct(journal));
     QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem=10")), 7.0);
     QCOMPARE(journal.takeWarning(), QString());
+}
+
+void tst_PriceJournal::journalMadeByTheSqlFile()
+{
+    // An account that may not create the journal uses the one the
+    // administrator made with db/journal.sql, the same as the program makes.
+    QFile script(QStringLiteral(SOBRELA_SOURCE_DIR "/db/journal.sql"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    SqlParam name;
+    name.setText(db->journalName());
+    DB_TRY(db->admin().run(QStringLiteral("set @sobrela_journal = ?"), { &name }, nullptr));
+    DB_TRY(db->exec(script.readAll()));
+    DB_TRY(db->exec(QStringLiteral("revoke create on `%1`.* from '%2'@'%'")
+                        .arg(db->journalName(), db->account())
+                        .toUtf8()));
+    connection = db->connect();
+    items = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryLista"));
+    ItemRow::declareFields(*items);
+    PriceJournal journal(connection.get(), db->journalName());
+    qint64 run = 0;
+    DB_TRY(run = correct(journal));
+    QVERIFY(run > 0);
+    QCOMPARE(journal.takeWarning(), QString());
+
+    const QString programMade = db->journalName() + QStringLiteral("_p");
+    PriceJournal madeHere(&db->admin(), programMade);
+    QVERIFY(madeHere.ensureReady());
+    auto columns = [this](const QString &schema) {
+        SqlQuery query(&db->admin(), QStringLiteral("columns"));
+        query.setSql({ QStringLiteral(
+            "select concat_ws('|', table_name, column_name, column_type, is_nullable, "
+            "column_key, extra) from information_schema.columns where table_schema = :schema "
+            "order by table_name, ordinal_position") });
+        query.paramByName(QStringLiteral("schema")).setText(schema);
+        query.open();
+        QStringList out;
+        for (int r = 0; r < query.recordCount(); ++r)
+            out << query.field(0).stringAt(r);
+        return out;
+    };
+    QStringList fromFile, fromProgram;
+    DB_TRY(fromFile = columns(db->journalName()));
+    DB_TRY(fromProgram = columns(programMade));
+    DB_TRY(db->exec("drop database `" + programMade.toUtf8() + "`"));
+    QVERIFY(!fromFile.isEmpty());
+    QCOMPARE(fromFile, fromProgram);
 }
 
 void tst_PriceJournal::orderDatabaseUnchangedButPtabela()
