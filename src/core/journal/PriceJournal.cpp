@@ -12,6 +12,11 @@
 
 #include <functional>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace Sobrela {
 
 namespace {
@@ -146,6 +151,13 @@ QString osUserName()
         name = qEnvironmentVariable("USERNAME");
     if (name.isEmpty())
         name = qEnvironmentVariable("LOGNAME");
+#ifdef Q_OS_UNIX
+    // Services and desktop launchers may set none of them.
+    if (name.isEmpty()) {
+        if (const passwd *entry = ::getpwuid(::geteuid()))
+            name = QString::fromLocal8Bit(entry->pw_name);
+    }
+#endif
     return name.left(128);
 }
 
