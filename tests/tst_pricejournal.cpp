@@ -406,8 +406,6 @@ void tst_PriceJournal::undoLeavesConcurrentChangeAlone()
 
 void tst_PriceJournal::undoOfUndo()
 {
-    // Item 1 listed twice would be stored twice: an undo must come back to
-    // the first old value, not the second.
     const QMap<qint64, QString> before = prices(db->admin());
     PriceJournal journal(connection.get(), db->journalName());
     qint64 run = 0;
