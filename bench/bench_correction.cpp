@@ -1,10 +1,12 @@
 // Correcting 5,000 listed items on a loopback server: the program's walk
-// (core, and the main window's whole "Corrigir") against a plain C loop over
-// Connector/C sending the same statements per item. Prints figures; the
-// target is at most 1.25 times the C loop's time.
+// (core, with and without the price journal, and the main window's whole
+// "Corrigir") against a plain C loop over Connector/C sending the same
+// statements per item. Prints figures; the targets are at most 1.25 times the
+// C loop's time without the journal, 1.5 times with it.
 
 #include "core/common/NumericLocale.h"
 #include "core/data/SqlQuery.h"
+#include "core/journal/PriceJournal.h"
 #include "core/prices/PriceCorrection.h"
 #include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
@@ -152,8 +154,14 @@ int main(int argc, char *argv[])
     control<QPushButton>(window, "btnPesquisa")->click();
     const double searchMs = searchTimer.nsecsElapsed() / 1e6;
 
-    std::vector<double> cLoop, core, wholeWindow;
-    std::vector<double> cLoopCpu, coreCpu, wholeWindowCpu;
+    PriceJournal journal(connection.get(), db.journalName());
+    if (!journal.ensureReady()) {
+        std::fprintf(stderr, "journal unavailable: %s\n", qPrintable(journal.problem()));
+        return 1;
+    }
+
+    std::vector<double> cLoop, core, journaled, wholeWindow;
+    std::vector<double> cLoopCpu, coreCpu, journaledCpu, wholeWindowCpu;
     auto timeC = [&] {
         QElapsedTimer timer;
         const double cpu = cpuMs();
@@ -177,6 +185,26 @@ int main(int argc, char *argv[])
         core.push_back(timer.nsecsElapsed() / 1e6);
         coreCpu.push_back(cpuMs() - cpu);
     };
+    auto timeJournaled = [&] {
+        QElapsedTimer timer;
+        const double cpu = cpuMs();
+        timer.start();
+        PriceCorrection correction(connection.get());
+        PriceJournal::RunHeader header;
+        header.salesperson = 1;
+        header.firstDay = FirstDay;
+        header.lastDay = LastDay;
+        correction.setJournal(&journal, header);
+        correction.run(
+            list, [] { return false; }, [](int) { QCoreApplication::processEvents(); },
+            [] { return true; });
+        journaled.push_back(timer.nsecsElapsed() / 1e6);
+        journaledCpu.push_back(cpuMs() - cpu);
+        if (correction.journalRun() == 0) {
+            std::fprintf(stderr, "the journaled run wrote no journal\n");
+            std::exit(1);
+        }
+    };
     auto timeWindow = [&] {
         QElapsedTimer timer;
         const double cpu = cpuMs();
@@ -186,7 +214,8 @@ int main(int argc, char *argv[])
         wholeWindowCpu.push_back(cpuMs() - cpu);
     };
     // Each round in another order, so that no contender always follows the same one.
-    const std::vector<std::function<void()>> contenders = { timeC, timeCore, timeWindow };
+    const std::vector<std::function<void()>> contenders
+        = { timeC, timeCore, timeJournaled, timeWindow };
     for (int round = 0; round < Rounds; ++round) {
         for (size_t i = 0; i < contenders.size(); ++i) {
             reset();
@@ -198,16 +227,18 @@ int main(int argc, char *argv[])
     // On a shared machine other work only ever adds time: the fastest run of
     // each shows its own cost best. Ratios within a round (runs made moments
     // apart) are given too.
-    std::vector<double> coreRatio, windowRatio;
+    std::vector<double> coreRatio, journaledRatio, windowRatio;
     for (int round = 0; round < Rounds; ++round) {
         const size_t r = static_cast<size_t>(round);
         coreRatio.push_back(core[r] / cLoop[r]);
+        journaledRatio.push_back(journaled[r] / cLoop[r]);
         windowRatio.push_back((wholeWindow[r] - searchMs) / cLoop[r]);
     }
     auto fastest
         = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
     const double c = fastest(cLoop);
     const double k = fastest(core);
+    const double j = fastest(journaled);
     const double w = fastest(wholeWindow) - searchMs;
     std::printf(
         "%d items, 5 statements each, %d rounds; fastest run, then median of ratios per round\n",
@@ -215,13 +246,17 @@ int main(int argc, char *argv[])
     std::printf("  C loop over Connector/C      %8.1f ms  %6.0f items/s\n", c, Items * 1000.0 / c);
     std::printf("  PriceCorrection::run (core)  %8.1f ms  %6.0f items/s  %.2fx C  (%.2fx)\n", k,
         Items * 1000.0 / k, k / c, median(coreRatio));
+    std::printf("  the same with the journal     %8.1f ms  %6.0f items/s  %.2fx C  (%.2fx)\n", j,
+        Items * 1000.0 / j, j / c, median(journaledRatio));
     std::printf("  window \"Corrigir\", walk      %8.1f ms  %6.0f items/s  %.2fx C  (%.2fx)\n", w,
         Items * 1000.0 / w, w / c, median(windowRatio));
     std::printf("  window's final search        %8.1f ms\n", searchMs);
-    std::printf("client CPU per item (median): C loop %.1f us, core %.1f us, window %.1f us\n",
+    std::printf("client CPU per item (median): C loop %.1f us, core %.1f us, journaled %.1f us, "
+                "window %.1f us\n",
         median(cLoopCpu) * 1000.0 / Items, median(coreCpu) * 1000.0 / Items,
-        median(wholeWindowCpu) * 1000.0 / Items);
-    std::printf("target: at most 1.25x C  -> core %s, window %s\n",
-        k / c <= 1.25 ? "met" : "MISSED", w / c <= 1.25 ? "met" : "MISSED");
+        median(journaledCpu) * 1000.0 / Items, median(wholeWindowCpu) * 1000.0 / Items);
+    std::printf("target: at most 1.25x C  -> core %s\n", k / c <= 1.25 ? "met" : "MISSED");
+    std::printf("target: journaled at most 1.5x C  -> core %s, window (journaled) %s\n",
+        j / c <= 1.5 ? "met" : "MISSED", w / c <= 1.5 ? "met" : "MISSED");
     return 0;
 }

@@ -12,6 +12,8 @@
 --   @sobrela_password  its password. When not set, an existing account keeps its
 --                      password, and a new one is created locked: nobody can log in
 --                      as it until ALTER USER ... IDENTIFIED BY ... ACCOUNT UNLOCK.
+--   @sobrela_journal   the price journal's database ("historico" in the [sobrela]
+--                      group of sobrela.cnf); 'sobrela_historico' when not set
 -- Only the password's hash goes into a statement, and the variable is emptied as
 -- soon as the hash is taken, so the password shows in no statement text or log.
 --
@@ -64,6 +66,14 @@ EXECUTE sobrela_step;
 -- Writing: the correction, the zeroing and the edit dialog change the table price
 -- of an item, and nothing else.
 SET @sobrela_sql = CONCAT('GRANT UPDATE (ptabela) ON pedidoitens TO ', @sobrela_account);
+PREPARE sobrela_step FROM @sobrela_sql;
+EXECUTE sobrela_step;
+
+-- The price journal, in its own database: created on first use, written with every
+-- stored price, its runs' endings updated. Nothing in it is ever deleted.
+SET @sobrela_sql = CONCAT('GRANT SELECT, INSERT, UPDATE, CREATE ON `',
+                          REPLACE(COALESCE(@sobrela_journal, 'sobrela_historico'), '`', '``'),
+                          '`.* TO ', @sobrela_account);
 PREPARE sobrela_step FROM @sobrela_sql;
 EXECUTE sobrela_step;
 

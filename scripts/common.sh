@@ -10,7 +10,7 @@ sobrela_packages=(
   libmariadb-dev mariadb-server mariadb-client
   openssl
   clang libclang-rt-14-dev clang-format
-  xvfb xauth x11-utils imagemagick openbox
+  xvfb xauth x11-utils imagemagick openbox xdotool
   poppler-utils
   libcups2-dev cups cups-daemon cups-client
   fonts-dejavu-core fonts-liberation fonts-wine

@@ -5,9 +5,9 @@
 # beside a copy of the program. Without a display it runs the window under
 # Xvfb under the openbox window manager, saves a screenshot and says where.
 # QT_SCALE_FACTOR, if set, passes to the program (1.25 for 125 % scaling).
-# SOBRELA_SCREENSHOT_KEYS, if set, are typed into the window before the
-# screenshot (xdotool's names: "ctrl+g" opens the chart). The server stops
-# when it ends.
+# SOBRELA_DEMO_KEYS, if set, are keys pressed in turn before the screenshot,
+# in xdotool's names ("ctrl+g": the chart; "Escape ctrl+h": a correction,
+# then the history). The server stops when it ends.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -80,10 +80,9 @@ if ! kill -0 "$app_pid" 2>/dev/null; then
   echo "Sobrela ended before its window could be photographed." >&2
   exit 1
 fi
-if [[ -n "${SOBRELA_SCREENSHOT_KEYS:-}" ]]; then
-  # shellcheck disable=SC2086 # one key name per word
-  xdotool key --delay 300 $SOBRELA_SCREENSHOT_KEYS
-  sleep 2
-fi
+for key in ${SOBRELA_DEMO_KEYS:-}; do
+  xdotool key --clearmodifiers "$key"
+  sleep "${SOBRELA_SCREENSHOT_DELAY:-4}"
+done
 import -display "$display" -window root "$screenshot"
 echo "No display here: Sobrela ran under Xvfb on the demo database; its window is in $screenshot" >&2

@@ -1,3 +1,6 @@
+#include "core/data/SqlQuery.h"
+#include "core/journal/PriceJournal.h"
+#include "core/prices/TableZeroing.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
@@ -30,6 +33,8 @@ private Q_SLOTS:
     void textsStayOnTheirLine();
     void refusedOutputs_data();
     void refusedOutputs();
+    // Last: it changes the fixture's prices.
+    void journalHistoryAndUndo();
 
 private:
     struct Run
@@ -313,6 +318,70 @@ void tst_Cli::refusedOutputs()
         QVERIFY(!QFileInfo(dir.filePath(target)).isFile());
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(dir.filePath(target)).isDir());
+}
+
+void tst_Cli::journalHistoryAndUndo()
+{
+    DB_TRY(db->exec("update pedidoitens set ptabela = 4.125 where coditem = 1"));
+    qint64 zeroing = 0;
+    {
+        auto connection = db->connect();
+        PriceJournal journal(connection.get(), db->journalName());
+        SqlQuery qryR(connection.get(), QStringLiteral("qryR"));
+        DB_TRY(
+            zeroing = TableZeroing::run(qryR, QDate(2026, 3, 10), QDate(2026, 3, 15), 1, &journal));
+    }
+    QVERIFY(zeroing > 0);
+    const QString id = QString::number(zeroing);
+
+    Run r = run({ "historico", "--de", "2000-01-01" });
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QStringList fields = r.out.split(u'\n').first().split(u'\t');
+    QCOMPARE(fields.size(), 8);
+    QCOMPARE(fields.at(0), id);
+    QVERIFY2(QDateTime::fromString(fields.at(1), Qt::ISODate).isValid(), qPrintable(fields.at(1)));
+    QCOMPARE(fields.mid(2),
+        (QStringList { "zeragem", "1", "2026-03-10", "2026-03-15", fields.at(6), "concluida" }));
+    QVERIFY(fields.at(6).toInt() > 0);
+    r = run({ "historico", "--ate", "2000-01-01" });
+    QCOMPARE(r.out, QString());
+
+    // Plain numbers with a point, whatever the locale; null as an empty field.
+    for (const char *locale : { "pt_BR.UTF-8", "C.UTF-8" }) {
+        r = run({ "historico", "--execucao", id }, QString::fromLatin1(locale));
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("1\t1000\t4.125\t0\t\t0\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("2\t1000\t\t0\t\t0\n")), qPrintable(r.out));
+    }
+
+    // Item 1 changed by someone else since: left alone, and the exit says so.
+    DB_TRY(db->exec("update pedidoitens set ptabela = 9.5 where coditem = 1"));
+    r = run({ "desfazer", id });
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.out.contains(QStringLiteral("mantido\t1\t9.5\talterado\n")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("restaurado\t2\t0\t\n")), qPrintable(r.out));
+    QVERIFY(db->isNull(QStringLiteral("select ptabela from pedidoitens where coditem = 2")));
+    QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 1")), 9.5);
+
+    // Everything asked for restored: exit 0.
+    DB_TRY(db->exec("update pedidoitens set ptabela = 0 where coditem = 1"));
+    r = run({ "desfazer", id, "--itens", "1" });
+    QCOMPARE(r.out, QStringLiteral("restaurado\t1\t0\t4.125\n"));
+    QCOMPARE(r.status, 0);
+
+    for (const QStringList &bad : { QStringList { "desfazer" }, QStringList { "desfazer", "x" },
+             QStringList { "desfazer", id, "--itens", "1,a" },
+             QStringList { "historico", "--execucao", "0" },
+             QStringList { "historico", "--de", "10/03/2026" } }) {
+        r = run(bad);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Try 'sobrela-cli --help'")), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+    r = run({ "historico", "--execucao", "999999" });
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("999999")), qPrintable(r.err));
 }
 
 SOBRELA_TEST_GUILESS_MAIN(tst_Cli)

@@ -10,6 +10,8 @@ namespace {
 
 const QLatin1String SearchCommand("search");
 const QLatin1String ReportCommand("report");
+const QLatin1String HistoryCommand("historico");
+const QLatin1String UndoCommand("desfazer");
 
 // The options of both commands; the report's own only where they apply, so
 // that search refuses them as unknown.
@@ -83,6 +85,78 @@ QDate parseDay(const QString &text, const char *option)
     return day;
 }
 
+qint64 parseRun(const QString &text)
+{
+    bool ok = false;
+    const qint64 run = text.toLongLong(&ok);
+    if (!ok || run <= 0)
+        throw UsageError(CliOptions::tr("invalid run id: %1").arg(text));
+    return run;
+}
+
+// historico [--de DATE] [--ate DATE] | historico --execucao ID | desfazer ID [--itens CODES]
+CliOptions parseJournalCommand(const QStringList &arguments, bool undo)
+{
+    CliOptions options;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    if (undo) {
+        parser.addOption({ QStringLiteral("itens"),
+            CliOptions::tr("desfazer: only these items, by code, separated by commas"),
+            QStringLiteral("CODITEM,...") });
+    } else {
+        parser.addOptions({
+            { QStringLiteral("de"), CliOptions::tr("historico: runs started on or after"),
+                QStringLiteral("YYYY-MM-DD") },
+            { QStringLiteral("ate"), CliOptions::tr("historico: runs started on or before"),
+                QStringLiteral("YYYY-MM-DD") },
+            { QStringLiteral("execucao"), CliOptions::tr("historico: the items of that run"),
+                QStringLiteral("ID") },
+        });
+    }
+    const QStringList optionArguments = QStringList { arguments.first() } + arguments.mid(2);
+    if (!parser.parse(optionArguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            throw UsageError(
+                CliOptions::tr("unknown option: %1").arg(typedOption(optionArguments, unknown)));
+        throw UsageError(parser.errorText());
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (undo) {
+        options.command = CliOptions::Undo;
+        if (positional.isEmpty())
+            throw UsageError(CliOptions::tr("missing run id for desfazer"));
+        if (positional.size() > 1)
+            throw UsageError(CliOptions::tr("unknown option: %1").arg(positional.at(1)));
+        options.run = parseRun(positional.first());
+        if (parser.isSet(QStringLiteral("itens"))) {
+            for (const QString &code :
+                parser.value(QStringLiteral("itens")).split(QLatin1Char(','))) {
+                bool ok = false;
+                const qint64 value = code.trimmed().toLongLong(&ok);
+                if (!ok)
+                    throw UsageError(CliOptions::tr("invalid item code: %1").arg(code));
+                options.onlyItems << value;
+            }
+        }
+        return options;
+    }
+    options.command = CliOptions::History;
+    if (!positional.isEmpty())
+        throw UsageError(CliOptions::tr("unknown option: %1").arg(positional.first()));
+    if (parser.isSet(QStringLiteral("execucao"))) {
+        if (parser.isSet(QStringLiteral("de")) || parser.isSet(QStringLiteral("ate")))
+            throw UsageError(CliOptions::tr("--execucao takes no --de or --ate"));
+        options.run = parseRun(parser.value(QStringLiteral("execucao")));
+    }
+    if (parser.isSet(QStringLiteral("de")))
+        options.firstDay = parseDay(parser.value(QStringLiteral("de")), "--de");
+    if (parser.isSet(QStringLiteral("ate")))
+        options.lastDay = parseDay(parser.value(QStringLiteral("ate")), "--ate");
+    return options;
+}
+
 } // namespace
 
 CliOptions CliOptions::parse(const QStringList &arguments)
@@ -91,6 +165,11 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     if (arguments.size() < 2)
         return options;
     const QString &first = arguments.at(1);
+    const bool wantsHelp = arguments.contains(QStringLiteral("--help"))
+        || arguments.contains(QStringLiteral("-h"))
+        || arguments.contains(QStringLiteral("--version"));
+    if (!wantsHelp && (first == HistoryCommand || first == UndoCommand))
+        return parseJournalCommand(arguments, first == UndoCommand);
     const bool report = first == ReportCommand;
     const bool isCommand = report || first == SearchCommand;
     // The command comes first; --help and --version are honoured anywhere.
@@ -191,8 +270,23 @@ QString CliOptions::helpText()
     text.remove(0, text.indexOf(QLatin1Char('\n')) + 1);
     return tr("Usage: sobrela-cli search [options]\n"
               "       sobrela-cli report [options] [--pdf FILE] [--entradas FILE] [--escp FILE]\n"
-              "                          [--imprimir PRINTER]\n")
+              "                          [--imprimir PRINTER]\n"
+              "       sobrela-cli historico [--de YYYY-MM-DD] [--ate YYYY-MM-DD]\n"
+              "       sobrela-cli historico --execucao ID\n"
+              "       sobrela-cli desfazer ID [--itens CODITEM,...]\n")
         + text
+        + tr("\n"
+             "historico lists the runs of the price journal (every table price the\n"
+             "correction, the zeroing, the edit dialog or an undo stored), newest first, one\n"
+             "tab-separated line per run: id, time (server clock), operation, salesperson\n"
+             "code, first day, last day, items, status. With --execucao, one line per item\n"
+             "of that run: coditem, numped, old value, new value, price source, value now.\n"
+             "desfazer puts back the old values of a run (or of the items given) where the\n"
+             "value now is still the one the run stored, in one transaction, and prints\n"
+             "\"restaurado\", coditem, value replaced, value put back, or \"mantido\",\n"
+             "coditem, value now, reason (alterado, inexistente, fora_da_execucao) for the\n"
+             "items left alone; it exits with 1 when it left any alone. Values are plain\n"
+             "decimal numbers with a point; an empty field is null.\n")
         + tr("\n"
              "Exit status: 0 on success; 1 on an error, whose text goes to standard error\n"
              "(a failed write on standard output included); 2 when sys.txt is in neither\n"

@@ -9,7 +9,8 @@
 
 namespace Sobrela {
 
-// The command line of sobrela-cli: the command first ("search" or "report"),
+// The command line of sobrela-cli: the command first ("search", "report",
+// "historico" or "desfazer"),
 // then its options. parse() throws UsageError for a line it cannot take,
 // with the text the user reads before "Try 'sobrela-cli --help'".
 class CliOptions
@@ -17,7 +18,7 @@ class CliOptions
     Q_DECLARE_TR_FUNCTIONS(CliOptions)
 
 public:
-    enum Command { Help, Version, Search, Report };
+    enum Command { Help, Version, Search, Report, History, Undo };
 
     // arguments as QCoreApplication::arguments() gives them.
     static CliOptions parse(const QStringList &arguments);
@@ -34,6 +35,10 @@ public:
     QString entriesFile;
     QString escpFile;
     QString printer;
+    // historico --execucao, and desfazer's run; 0 when none.
+    qint64 run = 0;
+    // desfazer --itens: only those items; empty for all.
+    QList<qint64> onlyItems;
 
     bool writesSomething() const
     {

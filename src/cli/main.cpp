@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 
 #include "core/common/NumericLocale.h"
+#include "core/journal/JournalTsv.h"
 #include "core/report/PrinterMapping.h"
 #include "core/report/ReportFileOutput.h"
 #include "core/report/ReportOwner.h"
@@ -50,6 +51,27 @@ void printSearch(const CliOptions &options)
             QCoreApplication::translate("sobrela-cli", "Não foi possível gravar a saída: %1")
                 .arg(out.errorString()));
     SearchTsvWriter::write(session.items(), *session.totals(), out);
+}
+
+// historico and desfazer: the price journal. Returns the exit status.
+int runJournalCommand(const CliOptions &options)
+{
+    SalesSession session(ConnectionSettings::forApplication());
+    QTextStream out(stdout);
+    if (options.command == CliOptions::Undo) {
+        const QSet<qint64> only(options.onlyItems.cbegin(), options.onlyItems.cend());
+        const bool all = JournalTsv::undo(session.journal(), options.run, only, out);
+        out.flush();
+        return all ? 0 : 1;
+    }
+    if (options.run > 0)
+        JournalTsv::writeItems(session.journal(), options.run, out);
+    else
+        JournalTsv::writeRuns(session.journal(), options.firstDay, options.lastDay, out);
+    out.flush();
+    if (out.status() != QTextStream::Ok)
+        throw Error(QCoreApplication::translate("sobrela-cli", "Não foi possível gravar a saída."));
+    return 0;
 }
 
 // The report written as asked, printing on a system printer included.
@@ -129,6 +151,9 @@ int main(int argc, char *argv[])
         case CliOptions::Report:
             printReport(options);
             return 0;
+        case CliOptions::History:
+        case CliOptions::Undo:
+            return runJournalCommand(options);
         }
         return 1;
     } catch (const UsageError &usage) {

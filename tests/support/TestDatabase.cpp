@@ -56,15 +56,18 @@ TestDatabase::TestDatabase(const QString &purpose, TestServer *server)
     account.setText(m_name);
     SqlParam password;
     password.setText(QString::fromLatin1(m_password));
-    m_admin->run(QStringLiteral("SET @sobrela_user = ?, @sobrela_password = ?"),
-        { &account, &password }, nullptr);
+    SqlParam journal;
+    journal.setText(journalName());
+    m_admin->run(
+        QStringLiteral("SET @sobrela_user = ?, @sobrela_password = ?, @sobrela_journal = ?"),
+        { &account, &password, &journal }, nullptr);
     m_admin->runScript(readSourceFile("db/sobrela-account.sql"));
 
     writeSetting(QStringLiteral("sys.txt"), "127.0.0.1\n");
     writeSetting(QStringLiteral("porta.txt"), QByteArray::number(host.port()) + "\n");
     writeSetting(QStringLiteral("sobrela.cnf"),
-        "[client]\nuser=" + m_name.toLatin1() + "\npassword=\"" + m_password
-            + "\"\ndatabase=" + m_name.toLatin1() + "\n");
+        "[client]\nuser=" + m_name.toLatin1() + "\npassword=\"" + m_password + "\"\ndatabase="
+            + m_name.toLatin1() + "\n[sobrela]\nhistorico=" + journalName().toLatin1() + "\n");
     QFile::setPermissions(m_settingsDir.filePath(QStringLiteral("sobrela.cnf")),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -73,8 +76,8 @@ TestDatabase::~TestDatabase()
 {
     try {
         auto root = m_server->connect();
-        root->runScript("DROP DATABASE IF EXISTS " + m_name.toLatin1() + ";DROP USER IF EXISTS "
-            + m_name.toLatin1() + "@'%'");
+        root->runScript("DROP DATABASE IF EXISTS " + m_name.toLatin1() + ";DROP DATABASE IF EXISTS "
+            + journalName().toLatin1() + ";DROP USER IF EXISTS " + m_name.toLatin1() + "@'%'");
     } catch (const std::exception &) {
         // A test that stopped the server leaves its database to the server's folder.
     }

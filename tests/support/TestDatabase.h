@@ -38,6 +38,9 @@ public:
     ~TestDatabase();
 
     QString name() const { return m_name; }
+    // The price journal's database of this one, named in its sobrela.cnf and
+    // granted to its account; dropped with it.
+    QString journalName() const { return m_name + QStringLiteral("_hist"); }
     // The program's account (name and password, host "%").
     QString account() const { return m_name; }
     QByteArray password() const { return m_password; }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <type_traits>
 
 #ifdef Q_OS_LINUX
@@ -309,6 +310,8 @@ void DbConnection::open()
 
 void DbConnection::close()
 {
+    if (m_transaction == Transaction::Open)
+        m_transaction = Transaction::Lost;
     dropStatements();
     if (m_mysql) {
         mysql_close(m_mysql);
@@ -328,6 +331,18 @@ void DbConnection::dropStatements()
 // than opened now.
 bool DbConnection::ensureLive()
 {
+    if (m_transaction == Transaction::Lost)
+        failLostTransaction();
+    if (m_transaction == Transaction::Open) {
+        // A new connection would run the rest outside the transaction.
+        if (!m_mysql
+            || (m_pingAfterIdleMs >= 0 && m_lastUse.elapsed() > m_pingAfterIdleMs
+                && mysql_ping(m_mysql) != 0)) {
+            close();
+            failLostTransaction();
+        }
+        return true;
+    }
     // A server restarted during a long pause costs a reconnection instead of an
     // error, for writes as well: nothing has been sent yet.
     if (m_mysql && m_pingAfterIdleMs >= 0 && m_lastUse.elapsed() > m_pingAfterIdleMs
@@ -409,8 +424,8 @@ qint64 DbConnection::run(
         // Most likely the server restarted since the last statement. A read
         // that has fetched nothing yet changed nothing, so it runs once more
         // on a new connection; a write may have been applied, and reports.
-        if (!reused || !error.isConnectionError() || fetched.rowCount() > 0
-            || !isReadStatement(sql))
+        if (!reused || !error.isConnectionError() || fetched.rowCount() > 0 || !isReadStatement(sql)
+            || m_transaction != Transaction::None)
             throw;
         close();
         open();
@@ -638,6 +653,61 @@ void DbConnection::fetchWhole(
     whole.buffer_length = length;
     if (mysql_stmt_fetch_column(stmt, &whole, column, 0) != 0)
         failStatement(stmt);
+}
+
+void DbConnection::failLostTransaction()
+{
+    throw DbError(QStringLiteral("A conexão com o servidor caiu no meio de uma transação; o "
+                                 "servidor desfez o que ela continha."),
+        CR_SERVER_LOST);
+}
+
+void DbConnection::sendTransactionStatement(const char *sql)
+{
+    if (mysql_real_query(m_mysql, sql, static_cast<unsigned long>(std::strlen(sql))) != 0)
+        failConnection();
+    m_lastUse.restart();
+}
+
+void DbConnection::begin()
+{
+    if (m_transaction != Transaction::None)
+        throw DbError(QStringLiteral("Uma transação já está aberta nesta conexão."));
+    ensureLive();
+    sendTransactionStatement("START TRANSACTION");
+    m_transaction = Transaction::Open;
+}
+
+void DbConnection::commit()
+{
+    if (m_transaction == Transaction::Lost || !m_mysql) {
+        m_transaction = Transaction::None;
+        failLostTransaction();
+    }
+    m_transaction = Transaction::None;
+    sendTransactionStatement("COMMIT");
+}
+
+void DbConnection::commitAndBegin()
+{
+    if (m_transaction == Transaction::Lost || !m_mysql) {
+        m_transaction = Transaction::None;
+        failLostTransaction();
+    }
+    try {
+        sendTransactionStatement("COMMIT AND CHAIN");
+    } catch (...) {
+        m_transaction = Transaction::None;
+        throw;
+    }
+}
+
+void DbConnection::rollback() noexcept
+{
+    const bool open = m_transaction == Transaction::Open && m_mysql;
+    m_transaction = Transaction::None;
+    if (open && mysql_rollback(m_mysql) != 0)
+        close();
 }
 
 void DbConnection::runScript(const QByteArray &script)

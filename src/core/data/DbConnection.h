@@ -86,6 +86,18 @@ public:
     // returns the count of rows the statement matched or returned.
     qint64 run(const QString &sql, const std::vector<const SqlParam *> &params, ResultSet *result);
 
+    // One transaction over every statement up to commit() or rollback().
+    // While it is open a lost connection is never reopened behind it: the
+    // statement that finds it lost throws, and so does every later one until
+    // rollback(), since the server has already undone what the transaction held.
+    void begin();
+    void commit();
+    // Commits and opens the next transaction at once, in one request.
+    void commitAndBegin();
+    // Undoes the open transaction; never throws (a lost connection has undone it already).
+    void rollback() noexcept;
+    bool inTransaction() const { return m_transaction != Transaction::None; }
+
     // Runs a script of statements separated by ";" with no parameters, for
     // setting up databases in tools and tests. Not for values from outside.
     void runScript(const QByteArray &script);
@@ -119,7 +131,12 @@ private:
     BeforeConnect m_beforeConnect;
     qint64 m_pingAfterIdleMs = 2000;
 
+    enum class Transaction { None, Open, Lost };
+    void sendTransactionStatement(const char *sql);
+    [[noreturn]] void failLostTransaction();
+
     st_mysql *m_mysql = nullptr;
+    Transaction m_transaction = Transaction::None;
     QElapsedTimer m_lastUse;
     std::unordered_map<std::string, CachedStatement> m_statements;
     std::list<std::string> m_statementOrder; // most recently used first

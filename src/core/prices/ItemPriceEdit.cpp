@@ -2,6 +2,7 @@
 
 #include "core/common/Error.h"
 #include "core/data/SqlQuery.h"
+#include "core/journal/PriceJournal.h"
 #include "core/money/DisplayFormat.h"
 
 #include <QRegularExpression>
@@ -75,9 +76,18 @@ bool ItemPriceEdit::store()
     else
         price.setNull();
     m_update->paramByName(QStringLiteral("cod")).setInt64(m_coditem);
-    m_update->execSql();
+    std::optional<qint64> journaled;
+    if (m_journal) {
+        // The same statement, its two values bound in order.
+        const QString sql = m_update->sqlText()
+                                .replace(QStringLiteral(":ptabela"), QStringLiteral("?"))
+                                .replace(QStringLiteral(":cod"), QStringLiteral("?"));
+        journaled = m_journal->storeEdit(sql, m_coditem, m_value);
+    }
+    if (!journaled)
+        m_update->execSql();
     // The connection counts matched rows, so an unchanged row still counts one.
-    const qint64 found = m_update->rowsAffected();
+    const qint64 found = journaled ? *journaled : m_update->rowsAffected();
     if (found != 1)
         throw Error(QStringLiteral("Update failed. Found %1 records").arg(found));
     m_stored = m_value;

@@ -10,6 +10,7 @@
 
 namespace Sobrela {
 
+class PriceJournal;
 class SqlQuery;
 
 // The data side of the item price edit dialog: the item's table price read
@@ -50,6 +51,8 @@ public:
     // against a value counts) and returns whether it sent one. Fails with
     // "Update failed. Found %d records" unless exactly one row matched.
     bool store();
+    // Journals every store from now on, in one transaction with it.
+    void setJournal(PriceJournal *journal) { m_journal = journal; }
     // Drops the edit and closes qryItem.
     void cancel();
 
@@ -64,6 +67,7 @@ public:
 private:
     SqlQuery &m_qryItem;
     std::unique_ptr<SqlQuery> m_update;
+    PriceJournal *m_journal = nullptr;
     SqlField m_ptabela;
     qint64 m_coditem = 0;
     std::optional<double> m_stored;

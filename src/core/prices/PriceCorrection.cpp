@@ -1,5 +1,7 @@
 #include "PriceCorrection.h"
 
+#include "core/data/DbConnection.h"
+#include "core/data/DbError.h"
 #include "core/data/SqlQuery.h"
 
 #include <QLocale>
@@ -13,6 +15,7 @@ PriceCorrection::PriceCorrection(DbConnection *connection)
     : qPrazo(std::make_unique<SqlQuery>(connection, QStringLiteral("qPrazo")))
     , qTab(std::make_unique<SqlQuery>(connection, QStringLiteral("qTab")))
     , qCor(std::make_unique<SqlQuery>(connection, QStringLiteral("qCor")))
+    , m_connection(connection)
 {
     qPrazo->setSql(surchargeStatement());
     qCor->setSql(updateStatement());
@@ -112,14 +115,21 @@ bool PriceCorrection::lookUp(
 double PriceCorrection::price(const SqlParam &codtab, const SqlParam &codprod, QDate day)
 {
     double p = 0.0;
+    m_sourceTable.setValue(codtab);
+    m_source = PriceSource::DatedOwnTable;
     if (lookUp(true, codtab, codprod, day, &p))
         return p;
     SqlParam generalTable;
     generalTable.setInt32(0);
+    m_sourceTable.setValue(generalTable);
+    m_source = PriceSource::DatedGeneralTable;
     if (lookUp(true, generalTable, codprod, day, &p))
         return p;
+    m_sourceTable.setValue(codtab);
+    m_source = PriceSource::StandingTable;
     if (lookUp(false, codtab, codprod, QDate(), &p))
         return p;
+    m_source = PriceSource::None;
     return 0.0;
 }
 
@@ -138,6 +148,9 @@ double PriceCorrection::correctRow(const SqlQuery &items, int row)
     surcharge(form);
     const double p = price(table, product, dtpedido.dateAt(row));
     const double stored = newPrice(p, PerAcresimo);
+    if (m_journalRun > 0)
+        m_journal->recordCorrection(
+            m_journalRun, coditem.largeIntAt(row), stored, m_source, m_sourceTable, PerAcresimo);
     qCor->paramByName(QStringLiteral("ptabela")).setDouble(stored);
     // The full 64-bit code: a narrower one could name another item.
     qCor->paramByName(QStringLiteral("cod")).setInt64(coditem.largeIntAt(row));
@@ -145,8 +158,39 @@ double PriceCorrection::correctRow(const SqlQuery &items, int row)
     return stored;
 }
 
+void PriceCorrection::setJournal(PriceJournal *journal, const PriceJournal::RunHeader &header)
+{
+    m_journal = journal;
+    m_header = header;
+}
+
 void PriceCorrection::run(SqlQuery &items, const std::function<bool()> &onlyZero,
     const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn)
+{
+    m_journalRun = m_journal ? m_journal->beginRun(m_header) : 0;
+    if (m_journalRun == 0) {
+        walk(items, onlyZero, progress, mayGoOn, nullptr);
+        return;
+    }
+    int corrected = 0;
+    bool stopped = false;
+    try {
+        // One transaction per item, chained: each commit opens the next.
+        m_connection->begin();
+        stopped = !walk(items, onlyZero, progress, mayGoOn, &corrected);
+        m_connection->commit();
+    } catch (const std::exception &error) {
+        m_connection->rollback();
+        m_journal->finishRun(m_journalRun, PriceJournal::Ending::Failed, corrected, corrected + 1,
+            QString::fromUtf8(error.what()));
+        throw;
+    }
+    m_journal->finishRun(m_journalRun,
+        stopped ? PriceJournal::Ending::Stopped : PriceJournal::Ending::Complete, corrected);
+}
+
+bool PriceCorrection::walk(SqlQuery &items, const std::function<bool()> &onlyZero,
+    const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn, int *corrected)
 {
     bool replaced = false;
     const QMetaObject::Connection watch
@@ -160,13 +204,19 @@ void PriceCorrection::run(SqlQuery &items, const std::function<bool()> &onlyZero
         // Events let through after the last item may have moved the cursor.
         if (items.currentRow() != row)
             items.moveTo(row);
-        if (!onlyZero() || ptabela.floatAt(row) == 0.0)
+        if (!onlyZero() || ptabela.floatAt(row) == 0.0) {
             correctRow(items, row);
+            if (corrected) {
+                m_connection->commitAndBegin();
+                ++*corrected;
+            }
+        }
         items.next();
         progress(items.recNo());
         if (replaced || !mayGoOn())
-            break;
+            return row + 1 == count;
     }
+    return true;
 }
 
 } // namespace Sobrela

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/data/SqlParam.h"
+#include "core/journal/PriceJournal.h"
+#include "core/journal/PriceSource.h"
 #include "core/money/Money.h"
 
 #include <QDate>
@@ -11,7 +14,6 @@
 namespace Sobrela {
 
 class DbConnection;
-class SqlParam;
 class SqlQuery;
 
 // The table-price correction: for every row of the item result set, or only
@@ -23,6 +25,10 @@ class SqlQuery;
 // on the connection and releases them when it goes, also after a failure.
 // Every statement commits by itself, so a run that stops leaves the items
 // already corrected as they are. Server errors are thrown as DbError.
+//
+// With a journal, every corrected item is one transaction: its journal row
+// and its store commit together or not at all, and the run's header says how
+// it ended. A journal that cannot be used leaves the walk as without one.
 class PriceCorrection
 {
 public:
@@ -51,6 +57,14 @@ public:
     // table 0's dated price of that day, then the table's standing price;
     // 0 when none has a row.
     double price(const SqlParam &codtab, const SqlParam &codprod, QDate day);
+    // Where the last price() took its price from, and the table it looked in.
+    PriceSource lastSource() const { return m_source; }
+
+    // Journals the next run() under `header`.
+    void setJournal(PriceJournal *journal, const PriceJournal::RunHeader &header);
+    // The journal run of the last run(); 0 when none was written.
+    qint64 journalRun() const { return m_journalRun; }
+
     // Corrects the item on `row` of the item result set and returns the price stored.
     double correctRow(const SqlQuery &items, int row);
 
@@ -68,12 +82,22 @@ public:
     Money PerAcresimo;
 
 private:
+    // False when it stopped before the last row.
+    bool walk(SqlQuery &items, const std::function<bool()> &onlyZero,
+        const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn,
+        int *corrected);
     bool lookUp(
         bool dated, const SqlParam &codtab, const SqlParam &codprod, QDate day, double *price);
 
     std::unique_ptr<SqlQuery> qPrazo;
     std::unique_ptr<SqlQuery> qTab;
     std::unique_ptr<SqlQuery> qCor;
+    DbConnection *m_connection;
+    PriceSource m_source = PriceSource::None;
+    SqlParam m_sourceTable;
+    PriceJournal *m_journal = nullptr;
+    PriceJournal::RunHeader m_header;
+    qint64 m_journalRun = 0;
 };
 
 } // namespace Sobrela

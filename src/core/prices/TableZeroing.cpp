@@ -2,6 +2,7 @@
 
 #include "core/common/Error.h"
 #include "core/data/SqlQuery.h"
+#include "core/journal/PriceJournal.h"
 
 namespace Sobrela {
 
@@ -20,14 +21,19 @@ QStringList TableZeroing::statement(QDate firstDay, QDate lastDay)
         QStringLiteral("and  ") + eightDigits(lastDay), QStringLiteral("and pedido.codfunc=:cod") };
 }
 
-void TableZeroing::run(SqlQuery &qryR, QDate firstDay, QDate lastDay, qint32 salesperson)
+qint64 TableZeroing::run(
+    SqlQuery &qryR, QDate firstDay, QDate lastDay, qint32 salesperson, PriceJournal *journal)
 {
     qryR.close();
     qryR.clearSql();
     for (const QString &line : statement(firstDay, lastDay))
         qryR.addSql(line);
     qryR.paramByName(QStringLiteral("cod")).setInt32(salesperson);
-    qryR.execSql();
+    if (!journal) {
+        qryR.execSql();
+        return 0;
+    }
+    return journal->zeroing(firstDay, lastDay, salesperson, [&qryR] { qryR.execSql(); });
 }
 
 } // namespace Sobrela

@@ -5,6 +5,7 @@
 
 namespace Sobrela {
 
+class PriceJournal;
 class SqlQuery;
 
 // The table-price zeroing: one statement that sets ptabela to 0 on every item
@@ -22,7 +23,10 @@ public:
 
     // Builds the statement in `qryR` (closing it and clearing what it held),
     // binds the salesperson and sends it once. Throws DbError on failure.
-    static void run(SqlQuery &qryR, QDate firstDay, QDate lastDay, qint32 salesperson);
+    // With a journal, the items it changes are journaled in the same
+    // transaction. Returns the journal run, or 0.
+    static qint64 run(SqlQuery &qryR, QDate firstDay, QDate lastDay, qint32 salesperson,
+        PriceJournal *journal = nullptr);
 };
 
 } // namespace Sobrela

@@ -1,5 +1,6 @@
 #include "SalesSession.h"
 
+#include "core/common/Error.h"
 #include "core/data/SqlQuery.h"
 #include "core/money/DisplayFormat.h"
 #include "core/prices/PriceCorrection.h"
@@ -47,11 +48,16 @@ ItemSearch::Totals SalesSession::search(
 {
     m_totals.reset();
     m_searched.reset();
+    m_runHeader = PriceJournal::RunHeader();
+    m_runHeader.firstDay = firstDay;
+    m_runHeader.lastDay = lastDay;
+    m_runHeader.invoicing = filterPosition;
     qint32 code = 0;
     m_totals = ItemSearch::run(
         *m_items,
         [this, salesperson, &code] {
             code = salespersonCode(salesperson);
+            m_runHeader.salesperson = code;
             return code;
         },
         firstDay, lastDay, filterPosition);
@@ -75,12 +81,39 @@ void SalesSession::correctPrices(const std::function<bool()> &onlyZero,
     const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn)
 {
     PriceCorrection correction(&m_connection);
+    PriceJournal::RunHeader header = m_runHeader;
+    header.operation = PriceJournal::Operation::Correction;
+    header.onlyZero = onlyZero();
+    correction.setJournal(&journal(), header);
     correction.run(*m_items, onlyZero, progress, mayGoOn);
 }
 
 void SalesSession::zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay)
 {
-    TableZeroing::run(*m_zeroing, firstDay, lastDay, salespersonCode(salesperson));
+    TableZeroing::run(*m_zeroing, firstDay, lastDay, salespersonCode(salesperson), &journal());
+}
+
+PriceJournal &SalesSession::journal()
+{
+    if (!m_journal) {
+        QString name;
+        QString problem;
+        try {
+            name = m_settings.journalDatabase();
+        } catch (const Error &error) {
+            name = PriceJournal::defaultDatabase();
+            problem = error.message();
+        }
+        m_journal = std::make_unique<PriceJournal>(&m_connection, name);
+        if (!problem.isEmpty())
+            m_journal->setUnavailable(problem);
+    }
+    return *m_journal;
+}
+
+QString SalesSession::takeJournalWarning()
+{
+    return m_journal ? m_journal->takeWarning() : QString();
 }
 
 QString SalesSession::ruleLine()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/DbConnection.h"
+#include "core/journal/PriceJournal.h"
 #include "core/marginreport/MarginReport.h"
 #include "core/search/ItemSearch.h"
 #include "core/settings/ConnectionSettings.h"
@@ -9,6 +10,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Sobrela {
@@ -67,6 +69,14 @@ public:
     // Zeroes the table prices of the salesperson's items in the period.
     void zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay);
 
+    // The journal of every price the repairs store ("historico" in the
+    // [sobrela] group of sobrela.cnf), made on first use. The repairs write to
+    // it; where it cannot be used they go on without it.
+    PriceJournal &journal();
+    // The message about an unusable journal, the first time it is asked for
+    // in this session; empty otherwise.
+    QString takeJournalWarning();
+
     // The report: the rule line under its header and above its totals, the
     // header of a page, and the report of the listed items with the totals
     // as the front end shows them.
@@ -86,6 +96,9 @@ private:
     SqlQuery *m_zeroing;
     std::optional<ItemSearch::Totals> m_totals;
     std::optional<Selection> m_searched;
+    // What the last search listed, for the correction's journal.
+    PriceJournal::RunHeader m_runHeader;
+    std::unique_ptr<PriceJournal> m_journal;
 };
 
 } // namespace Sobrela

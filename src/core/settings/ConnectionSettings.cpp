@@ -49,6 +49,17 @@ QString ConnectionSettings::locate(const QString &fileName) const
     return QString();
 }
 
+QString ConnectionSettings::journalDatabase() const
+{
+    const QString optionsPath = locate(QStringLiteral("sobrela.cnf"));
+    QString name;
+    if (!optionsPath.isEmpty())
+        name = QString::fromUtf8(
+            OptionFile::programOption(OptionFile::load(optionsPath), "historico", optionsPath))
+                   .trimmed();
+    return name.isEmpty() ? QStringLiteral("sobrela_historico") : name;
+}
+
 void ConnectionSettings::apply(DbConnection &connection) const
 {
     const QString portPath = locate(QStringLiteral("porta.txt"));

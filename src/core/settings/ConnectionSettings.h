@@ -27,6 +27,12 @@ public:
     // The path at which `fileName` is used, or empty when it is in neither place.
     QString locate(const QString &fileName) const;
 
+    // The database of the price journal: "historico" in the [sobrela] group
+    // of sobrela.cnf, "sobrela_historico" when not given. Not checked here
+    // (PriceJournal refuses a name that is no plain identifier). Throws Error
+    // as the connection's own reading of the file does.
+    QString journalDatabase() const;
+
     // The before-connect step.
     void apply(DbConnection &connection) const;
 

@@ -240,6 +240,23 @@ OptionFile::Values OptionFile::parse(const QByteArray &contents, const QString &
     return values;
 }
 
+QByteArray OptionFile::programOption(
+    const QByteArray &contents, const QByteArray &key, const QString &name)
+{
+    QByteArray value;
+    bool inProgram = false;
+    readLines(contents, name, [&](const OptionLine &line) {
+        if (line.kind == OptionLine::Kind::Group) {
+            inProgram = line.name == "sobrela";
+            return;
+        }
+        if (line.kind == OptionLine::Kind::Option && inProgram && line.hasValue
+            && QByteArray(line.name).replace('-', '_') == key)
+            value = line.value;
+    });
+    return value;
+}
+
 QByteArray OptionFile::forClientLibrary(const QByteArray &contents, const QString &name)
 {
     QByteArray out;

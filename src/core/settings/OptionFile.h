@@ -51,6 +51,17 @@ public:
     // Error as parse() does.
     static QByteArray forClientLibrary(const QByteArray &contents, const QString &name = QString());
 
+    // The program's own settings, in its own group, which the client library
+    // does not read:
+    //
+    //   [sobrela]
+    //   historico=sobrela_historico
+    //
+    // The last value of `key` in the [sobrela] groups; empty when none is
+    // given. Throws Error as parse() does.
+    static QByteArray programOption(
+        const QByteArray &contents, const QByteArray &key, const QString &name = QString());
+
     // The bytes of the file at `path`. Throws Error when it cannot be read,
     // is no regular file, is too large or is open to others.
     static QByteArray load(const QString &path);

@@ -16,6 +16,7 @@
 #include "gui/common/ErrorBox.h"
 #include "gui/common/FormFont.h"
 #include "gui/common/FormMetrics.h"
+#include "gui/history/HistoryWindow.h"
 #include "gui/prices/uEdicao.h"
 #include "gui/report/ReportDialogs.h"
 #include "LookupComboBox.h"
@@ -234,6 +235,16 @@ void TfrmSobrela::wireEvents()
     addAction(actGrafico);
     connect(actGrafico, &QAction::triggered, this, guarded(&TfrmSobrela::actGraficoExecute));
 
+    // The history has no button of its own, so that every control keeps its
+    // place: a shortcut, and the window's context menu.
+    actHistorico = new QAction(tr("Histórico"), this);
+    actHistorico->setObjectName(QStringLiteral("actHistorico"));
+    actHistorico->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    actHistorico->setShortcutContext(Qt::WindowShortcut);
+    addAction(actHistorico);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(actHistorico, &QAction::triggered, this, guarded(&TfrmSobrela::HistoricoClick));
+
     // The window watches every event of the application: Esc reaches
     // "Corrigir" (the window's cancel button) before any control sees the
     // key, and the panels' resizes and the calendars' closing come here too.
@@ -438,6 +449,7 @@ void TfrmSobrela::ConsertaPreco()
     // shown and the gauge stays up.
     btnPesquisaClick();
     Gauge1->setVisible(false);
+    showJournalWarning();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -467,6 +479,24 @@ void TfrmSobrela::actGraficoExecute()
     m_chartWindow->show();
 }
 
+void TfrmSobrela::showJournalWarning()
+{
+    const QString warning = m_session->takeJournalWarning();
+    if (warning.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Warning, tr("Atenção"), warning, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TfrmSobrela::HistoricoClick()
+{
+    if (refuseWhileRunning())
+        return;
+    HistoryWindow history(this, m_session->journal(), [this] { btnPesquisa->click(); });
+    showJournalWarning();
+    history.exec();
+}
+
 void TfrmSobrela::btnZeraTabelaClick()
 {
     if (refuseWhileRunning())
@@ -483,6 +513,7 @@ void TfrmSobrela::btnZeraTabelaClick()
     if (confirm.exec() != QMessageBox::Yes)
         return;
     m_session->zeroPrices(chosenSalesperson(), dt1->date(), dt2->date());
+    showJournalWarning();
     btnPesquisa->click();
 }
 
@@ -491,8 +522,10 @@ void TfrmSobrela::cxGrid1DBTableView1DblClick()
     if (refuseWhileRunning())
         return;
     const std::unique_ptr<TfrmEdicao> dialog = std::make_unique<TfrmEdicao>(
-        this, &m_session->connection(), qryLista, [this] { btnPesquisaClick(); });
+        this, &m_session->connection(), qryLista, [this] { btnPesquisaClick(); },
+        &m_session->journal());
     dialog->exec();
+    showJournalWarning();
 }
 
 void TfrmSobrela::btnImprimirClick()

@@ -65,6 +65,8 @@ public:
     void btnZeraTabelaClick();
     void btnImprimirClick();
     void cxGrid1DBTableView1DblClick();
+    // The price journal's runs, and their undo.
+    void HistoricoClick();
     void RDprint1NewPage(int Pagina);
     // "Gráfico" (Ctrl+G): the chart of the listed items in a window of its
     // own, replacing one opened before; with nothing listed it says so.
@@ -109,6 +111,7 @@ private:
     LookupComboBox *DBLookupComboBox1 = nullptr;
     QPushButton *btnCorrigir = nullptr;
     QPushButton *btnImprimir = nullptr;
+    QAction *actHistorico = nullptr;
     QCheckBox *CheckBox1 = nullptr;
     QPushButton *btnZeraTabela = nullptr;
     QComboBox *ComboBox1 = nullptr;
@@ -123,6 +126,8 @@ private:
     QAction *actGrafico = nullptr;
     QPointer<QWidget> m_chartWindow;
 
+    // The message about an unusable price journal, once per session.
+    void showJournalWarning();
     void buildControls();
     void nameControls();
     void wireEvents();

@@ -20,8 +20,8 @@ namespace Sobrela {
 
 TfrmEdicao *frmEdicao = nullptr;
 
-TfrmEdicao::TfrmEdicao(
-    QWidget *owner, DbConnection *connection, SqlQuery *items, std::function<void()> search)
+TfrmEdicao::TfrmEdicao(QWidget *owner, DbConnection *connection, SqlQuery *items,
+    std::function<void()> search, PriceJournal *journal)
     : QDialog(owner)
     , m_items(items)
     , m_search(std::move(search))
@@ -29,6 +29,7 @@ TfrmEdicao::TfrmEdicao(
     frmEdicao = this;
     qryItem = new SqlQuery(connection, QStringLiteral("qryItem"), this);
     m_edit = std::make_unique<ItemPriceEdit>(*qryItem);
+    m_edit->setJournal(journal);
     qryItemptabela = qryItem->fieldByName(QStringLiteral("ptabela"));
     qryItemcoditem = qryItem->fieldByName(QStringLiteral("coditem"));
 

@@ -15,6 +15,7 @@ class DbConnection;
 class GlowButton;
 class ItemPriceEdit;
 class PriceEdit;
+class PriceJournal;
 class SqlQuery;
 
 // The item price edit dialog: the table price of the main window's current
@@ -32,8 +33,8 @@ public:
     // `items` is the main window's item result set, whose current row is the
     // item edited; `search` runs the main window's item search and throws
     // what it fails with.
-    TfrmEdicao(
-        QWidget *owner, DbConnection *connection, SqlQuery *items, std::function<void()> search);
+    TfrmEdicao(QWidget *owner, DbConnection *connection, SqlQuery *items,
+        std::function<void()> search, PriceJournal *journal = nullptr);
     ~TfrmEdicao() override;
 
     // Whether an item was read and may be stored.

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "core/money/Money.h"
+#include "PriceSource.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace Sobrela {
+
+class DbConnection;
+class SqlParam;
+
+// The journal of stored table prices: one row per price stored by the
+// correction, the zeroing, the edit dialog or an undo, grouped in runs.
+//
+// It lives in a database of its own on the order database's server (never in
+// the order database, which belongs to the order-entry software), reached
+// over the same connection, so that one transaction covers a store and its
+// journal row. It creates that database and its tables on first use. When it
+// cannot (no rights, no database), it is unavailable for the rest of the
+// session: the repairs go on without it, and warning() tells so once.
+//
+// The database name is an identifier and is checked (letters, digits, "_");
+// every value goes as a bound parameter.
+class PriceJournal
+{
+public:
+    static QString defaultDatabase() { return QStringLiteral("sobrela_historico"); }
+    static bool isValidDatabaseName(const QString &name);
+
+    enum class Operation { Correction, Zeroing, Edit, Undo };
+    static QString operationCode(Operation operation);
+    static QString operationText(const QString &code);
+
+    struct RunHeader
+    {
+        Operation operation = Operation::Correction;
+        std::optional<qint32> salesperson;
+        QDate firstDay;
+        QDate lastDay;
+        std::optional<int> invoicing; // the item search's filter
+        std::optional<bool> onlyZero; // "SOMENTE P.TABELA ZERADA"
+        qint64 undoes = 0; // the run an undo reverts
+    };
+
+    struct Run
+    {
+        qint64 id = 0;
+        QDateTime started; // server time
+        QString operation;
+        QString dbUser;
+        QString osUser;
+        QString computer;
+        std::optional<qint32> salesperson;
+        QString salespersonName;
+        QDate firstDay;
+        QDate lastDay;
+        std::optional<int> invoicing;
+        std::optional<bool> onlyZero;
+        int items = 0;
+        QString status; // em_andamento, concluida, interrompida, falhou
+        int failedAt = 0;
+        QString message;
+        qint64 undoes = 0;
+        double sobrelaChange = 0.0; // by the items' current quantity and unit price
+    };
+
+    struct Item
+    {
+        qint64 id = 0;
+        qint64 coditem = 0;
+        std::optional<qint64> numped;
+        std::optional<double> oldValue;
+        std::optional<double> newValue;
+        QString source; // a priceSourceCode, empty where none applies
+        std::optional<double> surcharge;
+        bool exists = false; // the item is still in pedidoitens
+        std::optional<double> current;
+    };
+
+    struct UndoResult
+    {
+        qint64 undoRun = 0;
+        QList<Item> restored; // newValue is the value put back
+        QList<Item> leftAlone; // current tells what is there now; !exists: item gone
+    };
+
+    PriceJournal(DbConnection *connection, const QString &database = defaultDatabase());
+
+    QString database() const { return m_database; }
+
+    // Creates the database and its tables when they are missing. False, with
+    // the reason kept, when the journal cannot be used.
+    bool ensureReady();
+    // Gives up the journal for this session, for a reason found elsewhere.
+    void setUnavailable(const QString &reason) { markUnavailable(reason); }
+    bool isUnavailable() const { return m_state == State::Unavailable; }
+    QString problem() const { return m_problem; }
+    // The message about an unavailable journal, the first time it is asked
+    // for; empty afterwards and while the journal works.
+    QString takeWarning();
+
+    // Writes a run's header, by itself. 0 when the journal is unavailable
+    // (and then it stays so).
+    qint64 beginRun(const RunHeader &header);
+    enum class Ending { Complete, Stopped, Failed };
+    // Records how the run ended. Never throws: a run cut by a lost connection
+    // keeps its header as it was.
+    void finishRun(qint64 run, Ending ending, int items, int failedAt = 0,
+        const QString &message = QString()) noexcept;
+
+    // Inside the caller's transaction, before its update: the item's row as it
+    // stands now, with the price about to be stored. No row for an item that
+    // no longer exists.
+    void recordCorrection(qint64 run, qint64 coditem, double newValue, PriceSource source,
+        const SqlParam &sourceTable, Money surcharge);
+    // Inside the zeroing's transaction, before its update, with its conditions.
+    // Returns the count of items recorded.
+    qint64 recordZeroing(qint64 run, QDate firstDay, QDate lastDay, qint32 salesperson);
+    // The zeroing's `update` inside one transaction with the journal rows of
+    // the items it changes, taken by the same conditions just before it.
+    // Without a usable journal `update` runs by itself. Returns the run, or 0.
+    qint64 zeroing(
+        QDate firstDay, QDate lastDay, qint32 salesperson, const std::function<void()> &update);
+    // The edit dialog's store (`updateSql` with the value and the code bound
+    // in that order), with its header and journal row, in one transaction.
+    // Returns the rows the update matched (the caller checks for one); nothing
+    // is kept unless exactly one matched. No value when the journal could not
+    // be used: then nothing was stored.
+    std::optional<qint64> storeEdit(
+        const QString &updateSql, qint64 coditem, std::optional<double> value);
+
+    // Runs of the order database, newest first, started between the two days
+    // (server dates, both included; a null day leaves that side open).
+    QList<Run> runs(QDate from = QDate(), QDate to = QDate());
+    std::optional<Run> run(qint64 id);
+    QList<Item> items(qint64 run);
+
+    // Puts back the old value of the run's items (all, or those whose codes
+    // are given) where the current value still equals what the run stored,
+    // in one transaction, recorded as a run of its own. Items changed since,
+    // or gone, are left alone and listed. Throws DbError, Error.
+    UndoResult undo(qint64 run, const QSet<qint64> &onlyItems = {});
+
+private:
+    enum class State { Unknown, Ready, Unavailable };
+    QString table(const char *name) const;
+    void markUnavailable(const QString &reason);
+    qint64 insertHeader(const RunHeader &header, const char *status, int items);
+    qint64 lastInsertId();
+
+    DbConnection *m_connection;
+    QString m_database;
+    State m_state = State::Unknown;
+    QString m_problem;
+    bool m_warned = false;
+    QString m_osUser;
+    QString m_computer;
+};
+
+} // namespace Sobrela
