@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <numeric>
@@ -192,6 +193,23 @@ template <typename Key> size_t baselineCount(int n, const std::function<Key(int)
     return counts.size();
 }
 
+// Plain C++ subtotals: QTDE, VENDA and SOBRELA summed per key in a hash map.
+template <typename Key>
+size_t baselineSums(int n, const std::function<Key(int)> &keyOf, const ResultSet &held, int qt,
+    int punit, int sobrela)
+{
+    std::unordered_map<Key, std::array<double, 3>> sums;
+    for (int row = 0; row < n; ++row) {
+        std::array<double, 3> &s = sums[keyOf(row)];
+        const double quantity = held.isNull(row, qt) ? 0.0 : held.doubleAt(row, qt);
+        const double price = held.isNull(row, punit) ? 0.0 : held.doubleAt(row, punit);
+        s[0] += quantity;
+        s[1] += quantity * price;
+        s[2] += held.isNull(row, sobrela) ? 0.0 : held.doubleAt(row, sobrela);
+    }
+    return sums.size();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -272,11 +290,17 @@ int main(int argc, char *argv[])
             [&] { baselineSort<std::string_view>(n, textKey); }, [&] { model->clearSort(); }));
     model->clearSort();
 
-    report("group by CLIENTE",
+    // The grid's sum rule adds with the money rounding at every addition and
+    // for the summary row as well; the baseline adds plain doubles.
+    const int qtColumn = source.resultColumn(9);
+    const int punitColumn = source.resultColumn(11);
+    const int sobrelaColumn = source.resultColumn(12);
+    report("group by CLIENTE, with subtotals",
         bestOf5([&] { model->groupBy(groupColumn, 0); },
             [&] {
                 baselineSort<std::string_view>(n, textKey);
-                baselineCount<std::string_view>(n, textKey);
+                baselineSums<std::string_view>(
+                    n, textKey, held, qtColumn, punitColumn, sobrelaColumn);
             },
             [&] { model->ungroup(groupColumn); }));
     const size_t groupedBytes = model->arrangement().bytesHeld();

@@ -11,6 +11,7 @@
 namespace Sobrela {
 
 class GridRows;
+class GridSumRule;
 
 // The rows of a table model as the grid shows them: filtered by the
 // header filters, sorted by one column, grouped by the columns dragged into
@@ -35,6 +36,7 @@ public:
         GroupExpandedRole, // bool
         HeaderSortRole, // header: int Qt::SortOrder while sorted by the section
         HeaderFilterRole, // header: bool, a filter is set on the section
+        HeaderHiddenByDefaultRole, // header, from the source: bool, shown only when chosen
     };
     static constexpr int MaxLevels = 15;
 
@@ -84,6 +86,16 @@ public:
     // whether the column's own filter lets it through.
     std::vector<FilterChoice> filterChoices(int column) const;
     static QString blanksText();
+    // The caption of the group of rows with no value in the grouping column.
+    static QString emptyGroupText();
+
+    // Sums, when the rows have a sum rule: group rows show theirs under the
+    // summed columns (data() of a group's item in that column), and the
+    // summary row the sums of every row shown, after the filters. Rows are
+    // added in the result's order whatever the sort, so that the sums come
+    // out the same as the owner's own totals of the same rows.
+    bool hasSums() const { return m_sumCount > 0; }
+    QVariant summaryData(int column, int role = Qt::DisplayRole) const;
 
     // Groups: expansion, and the lines the view shows.
     bool isGroupRow(const QModelIndex &index) const;
@@ -144,6 +156,8 @@ private:
     RowArrangement::Rules rules() const;
     void rearrange(bool keepExpansion);
     void rebuild(bool keepExpansion);
+    void sumRows();
+    const qint64 *sumsOf(int level, int group) const;
 
     QAbstractItemModel *m_source;
     const GridRows *m_rows;
@@ -152,6 +166,11 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<GroupLevel> m_groups;
     std::map<int, ColumnFilter> m_filters;
+    const GridSumRule *m_sumRule = nullptr;
+    int m_sumCount = 0;
+    std::vector<int> m_levelOffset; // first flat group number of each level
+    std::vector<qint64> m_sums; // per flat group, m_sumCount each
+    std::vector<qint64> m_totals; // the summary row's
 };
 
 } // namespace Sobrela

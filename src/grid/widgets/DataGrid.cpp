@@ -3,6 +3,7 @@
 #include "FilterPopup.h"
 #include "grid/model/GridRowModel.h"
 #include "GridHeader.h"
+#include "GridSummaryRow.h"
 #include "GridTableView.h"
 #include "GroupByBox.h"
 
@@ -18,12 +19,14 @@ DataGrid::DataGrid(QAbstractItemModel *source, const GridRows *rows, QWidget *pa
 {
     m_groupBox->setRowModel(m_rows);
     m_view->setModel(m_rows);
+    m_summary = new GridSummaryRow(m_view, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_groupBox);
     layout->addWidget(m_view, 1);
+    layout->addWidget(m_summary);
     setFocusProxy(m_view);
 
     GridHeader *header = m_view->header();

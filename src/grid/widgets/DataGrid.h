@@ -9,6 +9,7 @@ namespace Sobrela {
 class GridRowModel;
 class GridTableView;
 class GroupByBox;
+class GridSummaryRow;
 class GridRows;
 
 // A grid: the group-by box above its one table view, both showing a table
@@ -25,6 +26,7 @@ public:
     GridTableView *view() const { return m_view; }
     GridRowModel *rows() const { return m_rows; }
     GroupByBox *groupByBox() const { return m_groupBox; }
+    GridSummaryRow *summaryRow() const { return m_summary; }
 
     // Opens the filter drop-down of a column under its header.
     void showFilter(int column);
@@ -33,6 +35,7 @@ private:
     GridRowModel *m_rows;
     GroupByBox *m_groupBox;
     GridTableView *m_view;
+    GridSummaryRow *m_summary;
 };
 
 } // namespace Sobrela

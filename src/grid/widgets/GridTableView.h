@@ -36,6 +36,12 @@ public:
     void setIndicatorWidth(int width);
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
+    // Columns the user chose to see: a grouped column shows in the group-by
+    // box whatever its choice. Columns the source marks hidden by default
+    // (GridRowModel::HeaderHiddenByDefaultRole) start hidden.
+    bool isColumnShown(int column) const;
+    void setColumnShown(int column, bool shown);
+    void showDefaultColumns();
 
     int lineHeight() const;
     int firstVisibleLine() const;
@@ -90,6 +96,7 @@ private:
     QElapsedTimer m_lastFocusFrame;
     QTimer m_focusFrame;
     std::vector<QPersistentModelIndex> m_focusLeft;
+    std::vector<bool> m_columnHidden; // the user's choice, by logical column
 };
 
 } // namespace Sobrela
