@@ -105,6 +105,8 @@ public:
     int lineCount() const { return m_arrangement.lineCount(); }
     QModelIndex indexAtLine(int line, int column = 0) const;
     int lineOf(const QModelIndex &index) const; // -1 when a collapsed group hides it
+    // The item of a group of the arrangement (collapsed parents or not).
+    QModelIndex groupIndex(int level, int group) const { return indexOfGroup(level, group); }
 
     // Result rows and items: the data row of a result row (invalid when the
     // filter hides it), or the nearest shown item for it (its data row, else
