@@ -156,11 +156,17 @@ void GridRowModel::rebuild(bool keepExpansion)
         m_arrangement.clear();
     else
         m_arrangement.arrange(*m_rows, rules(), QLocale(), keepExpansion);
-    sumRows();
+    m_sumsStale = true;
 }
 
-void GridRowModel::sumRows()
+bool GridRowModel::hasSums() const
 {
+    return m_rows->sumRule() != nullptr;
+}
+
+void GridRowModel::sumRows() const
+{
+    m_sumsStale = false;
     m_sumRule = m_rows->sumRule();
     const GridSumRule *rule = m_sumRule;
     m_sumCount = rule ? rule->sumCount() : 0;
@@ -200,6 +206,23 @@ void GridRowModel::sumRows()
 
     std::vector<qint64 *> blocks(static_cast<size_t>(levels) + 1);
     blocks[0] = m_totals.data();
+    try {
+        addRows(blocks, innermostOf, parentOf);
+    } catch (...) {
+        // A sum out of the rule's range: the rows show no sums rather than
+        // wrong ones, and the painting that asked goes on.
+        m_sumCount = 0;
+        m_sums = std::vector<qint64>();
+        m_totals.clear();
+    }
+}
+
+void GridRowModel::addRows(std::vector<qint64 *> &blocks, const std::vector<int> &innermostOf,
+    const std::vector<std::vector<int>> &parentOf) const
+{
+    const RowArrangement &a = m_arrangement;
+    const int levels = a.levelCount();
+    const size_t count = static_cast<size_t>(m_sumCount);
     for (int row = 0; row < a.sourceRowCount(); ++row) {
         const int position = a.position(row);
         if (position < 0)
@@ -214,18 +237,22 @@ void GridRowModel::sumRows()
                     group = parentOf[static_cast<size_t>(level)][static_cast<size_t>(group)];
             }
         }
-        rule->addRow(row, blocks.data(), levels + 1);
+        m_sumRule->addRow(row, blocks.data(), levels + 1);
     }
 }
 
 const qint64 *GridRowModel::sumsOf(int level, int group) const
 {
+    if (m_sumsStale)
+        sumRows();
     const size_t flat = static_cast<size_t>(m_levelOffset[static_cast<size_t>(level)] + group);
     return m_sums.data() + flat * static_cast<size_t>(m_sumCount);
 }
 
 QVariant GridRowModel::summaryData(int column, int role) const
 {
+    if (m_sumsStale)
+        sumRows();
     if (!m_sumRule || m_sumCount == 0)
         return QVariant();
     return m_sumRule->sumData(column, m_totals.data(), role);
@@ -534,6 +561,8 @@ QVariant GridRowModel::data(const QModelIndex &index, int role) const
         [[fallthrough]];
     case Qt::EditRole:
     case Qt::TextAlignmentRole:
+        if (m_sumsStale)
+            sumRows();
         if (!m_sumRule || m_sumCount == 0)
             return QVariant();
         return m_sumRule->sumData(index.column(), sumsOf(n.level, n.group), role);

@@ -94,7 +94,7 @@ public:
     // summary row the sums of every row shown, after the filters. Rows are
     // added in the result's order whatever the sort, so that the sums come
     // out the same as the owner's own totals of the same rows.
-    bool hasSums() const { return m_sumCount > 0; }
+    bool hasSums() const;
     QVariant summaryData(int column, int role = Qt::DisplayRole) const;
 
     // Groups: expansion, and the lines the view shows.
@@ -158,7 +158,9 @@ private:
     RowArrangement::Rules rules() const;
     void rearrange(bool keepExpansion);
     void rebuild(bool keepExpansion);
-    void sumRows();
+    void sumRows() const; // when first asked for after a change
+    void addRows(std::vector<qint64 *> &blocks, const std::vector<int> &innermostOf,
+        const std::vector<std::vector<int>> &parentOf) const;
     const qint64 *sumsOf(int level, int group) const;
 
     QAbstractItemModel *m_source;
@@ -168,11 +170,12 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<GroupLevel> m_groups;
     std::map<int, ColumnFilter> m_filters;
-    const GridSumRule *m_sumRule = nullptr;
-    int m_sumCount = 0;
-    std::vector<int> m_levelOffset; // first flat group number of each level
-    std::vector<qint64> m_sums; // per flat group, m_sumCount each
-    std::vector<qint64> m_totals; // the summary row's
+    mutable bool m_sumsStale = true;
+    mutable const GridSumRule *m_sumRule = nullptr;
+    mutable int m_sumCount = 0;
+    mutable std::vector<int> m_levelOffset; // first flat group number of each level
+    mutable std::vector<qint64> m_sums; // per flat group, m_sumCount each
+    mutable std::vector<qint64> m_totals; // the summary row's
 };
 
 } // namespace Sobrela
