@@ -102,6 +102,7 @@ void GridTableView::setColumnShown(int column, bool shown)
     m_columnHidden[static_cast<size_t>(column)] = !shown;
     syncHiddenSections();
     refresh();
+    Q_EMIT columnsShownChanged();
 }
 
 void GridTableView::showDefaultColumns()

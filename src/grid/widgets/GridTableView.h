@@ -58,6 +58,7 @@ public:
 
 Q_SIGNALS:
     void gridDoubleClicked();
+    void columnsShownChanged();
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
