@@ -3,14 +3,16 @@
 // port must agree with a plain reading of the line's decimal digits. The same
 // bytes as an option file: rewritten for the client library, they must read
 // back to the very same credentials.
-#include "app/OptionFile.h"
-#include "app/SettingsFile.h"
-#include "common/Error.h"
+#include "core/common/Error.h"
+#include "core/settings/OptionFile.h"
+#include "core/settings/SettingsFile.h"
 
 #include <QBuffer>
 
 #include <cstdint>
 #include <cstdlib>
+
+using namespace Sobrela;
 
 namespace {
 

@@ -4,8 +4,10 @@
 # generated sales orders, and opens the main window with the settings files
 # beside a copy of the program. Without a display it runs the window under
 # Xvfb under the openbox window manager, saves a screenshot and says where.
-# QT_SCALE_FACTOR, if set, passes to the program (1.25 for 125 % scaling). The
-# server stops when it ends.
+# QT_SCALE_FACTOR, if set, passes to the program (1.25 for 125 % scaling).
+# SOBRELA_SCREENSHOT_KEYS, if set, are typed into the window before the
+# screenshot (xdotool's names: "ctrl+g" opens the chart). The server stops
+# when it ends.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -77,6 +79,11 @@ if ! kill -0 "$app_pid" 2>/dev/null; then
   app_pid=""
   echo "Sobrela ended before its window could be photographed." >&2
   exit 1
+fi
+if [[ -n "${SOBRELA_SCREENSHOT_KEYS:-}" ]]; then
+  # shellcheck disable=SC2086 # one key name per word
+  xdotool key --delay 300 $SOBRELA_SCREENSHOT_KEYS
+  sleep 2
 fi
 import -display "$display" -window root "$screenshot"
 echo "No display here: Sobrela ran under Xvfb on the demo database; its window is in $screenshot" >&2

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void gridFocusIsTheCurrentRow();
     void fastWalkEndsInSight();
     void groupAndFilterFromTheGrid();
+    void filterDropDownByKeyboard();
     void doubleClickAnywhereInTheGrid();
     void noDataAndEmptyTotals();
     void layoutAt96Dpi_data();
@@ -662,6 +663,30 @@ void tst_MainWindow::groupAndFilterFromTheGrid()
     QCOMPARE(header->sectionSize(6), before + 30);
     QCOMPARE(rows->sortColumn(), -1); // neither a drop nor a resize sorts
     QCOMPARE(searches(), 0);
+}
+
+void tst_MainWindow::filterDropDownByKeyboard()
+{
+    GridTableView *view = control<GridTableView>(w, "cxGrid1DBTableView1");
+    GridHeader *header = view->header();
+    QTest::mouseMove(header->viewport(), header->filterButtonRect(11).center());
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {}, header->filterButtonRect(11).center());
+    auto *popup = qobject_cast<FilterPopup *>(QApplication::activePopupWidget());
+    QVERIFY(popup);
+    QCOMPARE(popup->focusWidget(), popup->list());
+    // Space on "(Select All)" unticks everything; Down and Space tick 5,00;
+    // Enter applies, as "OK" does, and closes the drop-down.
+    key(Qt::Key_Space);
+    key(Qt::Key_Down);
+    key(Qt::Key_Space);
+    QCOMPARE(popup->values()->index(1).data().toString(), QStringLiteral("5,00"));
+    QCOMPARE(popup->values()->index(1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(popup->values()->index(2).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    key(Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(view->rowModel()->isFiltered(11));
+    view->rowModel()->clearFilter(11);
 }
 
 void tst_MainWindow::doubleClickAnywhereInTheGrid()

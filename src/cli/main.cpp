@@ -3,13 +3,10 @@
 
 #include "core/common/NumericLocale.h"
 #include "core/common/OutputFile.h"
-#include "core/data/DbConnection.h"
-#include "core/data/SqlQuery.h"
 #include "core/export/GridExportTable.h"
 #include "core/export/JsonExport.h"
 #include "core/export/TextExport.h"
 #include "core/export/XlsxExport.h"
-#include "core/marginreport/MarginReport.h"
 #include "core/money/DisplayFormat.h"
 #include "core/report/PrinterMapping.h"
 #include "core/report/ReportFileOutput.h"
@@ -18,8 +15,8 @@
 #include "core/report/TRDprint.h"
 #include "core/search/ItemListModel.h"
 #include "core/search/ItemRow.h"
-#include "core/search/ItemSearch.h"
 #include "core/search/SearchTsvWriter.h"
+#include "core/session/SalesSession.h"
 #include "core/settings/ConnectionSettings.h"
 #include "core/settings/ErrorText.h"
 #include "core/settings/MissingServerFile.h"
@@ -31,8 +28,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -40,39 +37,23 @@ using namespace Sobrela;
 
 namespace {
 
-// The connection and the item search as the program runs them.
-class Search
+// The search as asked: for the salesperson given, or else the first of the list.
+void runSearch(SalesSession &session, const CliOptions &options)
 {
-public:
-    explicit Search(const CliOptions &options)
-        : settings(ConnectionSettings::forApplication())
-        , salespeople(&connection, QStringLiteral("qryVendedor"))
-        , items(&connection, QStringLiteral("qryLista"))
-    {
-        connection.setBeforeConnect([this](DbConnection &c) { settings.apply(c); });
-        ItemRow::declareFields(items);
-        std::function<qint32()> code = [&options] { return options.salesperson; };
-        if (!options.hasSalesperson) {
-            salespeople.setSql({ QStringLiteral(
-                "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
-            salespeople.open();
-            code = [this] { return ItemSearch::salespersonCode(salespeople); };
-        }
-        totals = ItemSearch::run(items, code, options.firstDay, options.lastDay, options.filter);
-    }
-
-    const ConnectionSettings settings;
-    DbConnection connection;
-    SqlQuery salespeople;
-    SqlQuery items;
-    ItemSearch::Totals totals;
-};
+    std::optional<qint32> salesperson;
+    if (options.hasSalesperson)
+        salesperson = options.salesperson;
+    else
+        session.listSalespeople();
+    session.search(salesperson, options.firstDay, options.lastDay, options.filter);
+}
 
 // The search through the grid's rows: the columns chosen, grouped, in the
 // format asked, to standard output or a file.
-void writeSearchTable(const CliOptions &options, Search &search)
+void writeSearchTable(const CliOptions &options, const SalesSession &session)
 {
-    ItemListModel items(&search.items, ItemListModel::resultColumns());
+    ItemListModel items(&session.items(), ItemListModel::resultColumns());
+    const ItemSearch::Totals &totals = *session.totals();
     GridRowModel rows(&items, &items);
     for (size_t level = 0; level < options.groups.size(); ++level)
         rows.groupBy(options.groups[level], static_cast<int>(level));
@@ -87,13 +68,12 @@ void writeSearchTable(const CliOptions &options, Search &search)
             TextExport::writeCsv(table, device);
         } else if (options.format == QLatin1String("json")) {
             JsonExport::write(table, device,
-                { { QStringLiteral("VENDA"), search.totals.sales },
-                    { QStringLiteral("SOBRELA"), search.totals.sobrela } });
+                { { QStringLiteral("VENDA"), totals.sales },
+                    { QStringLiteral("SOBRELA"), totals.sobrela } });
         } else {
             TextExport::writeTsv(table, device, true);
-            const QByteArray closing = "VENDA\t"
-                + DisplayFormat::amount(search.totals.sales).toUtf8() + "\nSOBRELA\t"
-                + DisplayFormat::amount(search.totals.sobrela).toUtf8() + '\n';
+            const QByteArray closing = "VENDA\t" + DisplayFormat::amount(totals.sales).toUtf8()
+                + "\nSOBRELA\t" + DisplayFormat::amount(totals.sobrela).toUtf8() + '\n';
             if (device.write(closing) != closing.size())
                 throw Error(QCoreApplication::translate(
                     "sobrela-cli", "Não foi possível gravar a saída: %1")
@@ -116,9 +96,10 @@ void writeSearchTable(const CliOptions &options, Search &search)
 
 void printSearch(const CliOptions &options)
 {
-    Search search(options);
+    SalesSession session(ConnectionSettings::forApplication());
+    runSearch(session, options);
     if (!options.plainSearch()) {
-        writeSearchTable(options, search);
+        writeSearchTable(options, session);
         return;
     }
     QFile out;
@@ -127,7 +108,7 @@ void printSearch(const CliOptions &options)
         throw Error(
             QCoreApplication::translate("sobrela-cli", "Não foi possível gravar a saída: %1")
                 .arg(out.errorString()));
-    SearchTsvWriter::write(search.items, search.totals, out);
+    SearchTsvWriter::write(session.items(), *session.totals(), out);
 }
 
 // The report written as asked, printing on a system printer included.
@@ -160,20 +141,16 @@ private:
 
 void printReport(const CliOptions &options)
 {
-    Search search(options);
+    SalesSession session(ConnectionSettings::forApplication());
+    runSearch(session, options);
     TRDprint engine(std::make_shared<ReportOwner>());
     auto output = std::make_unique<ReportOutput>(options);
     const ReportOutput &written = *output;
     engine.setPresenter(std::move(output));
-    const QString traco(96, QLatin1Char('-'));
-    engine.OnNewPage = [&](TRDprint &sender, int Pagina) {
-        MarginReport::placeHeader(
-            sender, Pagina, options.firstDay, options.lastDay, QDateTime::currentDateTime(), traco);
+    engine.OnNewPage = [&options](TRDprint &sender, int Pagina) {
+        SalesSession::placeReportHeader(sender, Pagina, options.firstDay, options.lastDay);
     };
-    MarginReport report(engine, search.items);
-    report.print(traco,
-        { QStringLiteral("VENDA"), DisplayFormat::amount(search.totals.sales),
-            QStringLiteral("SOBRELA"), DisplayFormat::amount(search.totals.sobrela) });
+    session.printReport(engine, session.reportTotals());
     if (written.failed())
         throw Error(QCoreApplication::translate(
             "sobrela-cli", "O relatório ficou incompleto e não foi gravado."));

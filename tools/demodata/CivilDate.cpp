@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace Sobrela {
+
 namespace {
 
 // Proleptic Gregorian conversions after Howard Hinnant's days_from_civil / civil_from_days.
@@ -92,3 +94,5 @@ std::string CivilDate::iso() const
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", y, m, d);
     return buffer;
 }
+
+} // namespace Sobrela

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace Sobrela {
+
 // A calendar day counted from 1970-01-01, so that date arithmetic is plain integer
 // arithmetic and needs no time zone.
 class CivilDate
@@ -24,3 +26,5 @@ public:
 private:
     long m_days;
 };
+
+} // namespace Sobrela

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+namespace Sobrela {
+
 namespace {
 
 // Each stage draws from its own stream, so the bulk items never shift the normal data.
@@ -765,3 +767,5 @@ void DemoData::writeOrders(std::ostream &out) const
             + money(i.unitCents) + "," + (i.tableCents ? money(*i.tableCents) : "NULL"));
     items.finish();
 }
+
+} // namespace Sobrela

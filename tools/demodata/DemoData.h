@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace Sobrela {
+
 class SplitMix64;
 
 // A reproducible sales database for tests, benchmarks and the demo: staff, products,
@@ -145,3 +147,5 @@ private:
     std::vector<Order> m_orders;
     std::vector<Item> m_items;
 };
+
+} // namespace Sobrela

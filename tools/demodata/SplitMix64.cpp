@@ -3,6 +3,8 @@
 #include <numeric>
 #include <stdexcept>
 
+namespace Sobrela {
+
 SplitMix64::SplitMix64(std::uint64_t seed)
     : m_state(seed)
 { }
@@ -56,3 +58,5 @@ std::size_t SplitMix64::weighted(const std::vector<int> &weights)
     }
     return weights.size() - 1;
 }
+
+} // namespace Sobrela

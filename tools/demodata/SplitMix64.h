@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace Sobrela {
+
 // Pseudo-random numbers that are the same on every compiler and standard library,
 // so the demo data is reproducible byte for byte from its seed.
 class SplitMix64
@@ -26,3 +28,5 @@ public:
 private:
     std::uint64_t m_state;
 };
+
+} // namespace Sobrela

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace Sobrela {
+
 SqlInsertWriter::SqlInsertWriter(
     std::ostream &out, std::string table, std::string columns, std::size_t rowsPerStatement)
     : m_out(out)
@@ -50,3 +52,5 @@ std::string SqlInsertWriter::text(const std::string &value)
     quoted += '\'';
     return quoted;
 }
+
+} // namespace Sobrela

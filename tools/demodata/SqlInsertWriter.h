@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+namespace Sobrela {
+
 // Writes rows of one table as multi-row INSERT statements, a bounded number of rows
 // per statement so the client loads them fast without hitting packet limits.
 class SqlInsertWriter
@@ -29,3 +31,5 @@ private:
     std::size_t m_rowsPerStatement;
     std::size_t m_rowsInStatement = 0;
 };
+
+} // namespace Sobrela

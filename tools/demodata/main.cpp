@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+using namespace Sobrela;
+
 namespace {
 
 const char *const kUsage

@@ -106,15 +106,20 @@ QAction *DataGrid::addCommand(const QString &text, const QKeySequence &shortcut)
 {
     auto *action = new QAction(text, this);
     action->setShortcut(shortcut);
+    addGridAction(action);
     addContextAction(action);
     return action;
 }
 
-void DataGrid::addContextAction(QAction *action)
+void DataGrid::addGridAction(QAction *action)
 {
     // The shortcut answers while the focus is anywhere in the grid.
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(action);
+}
+
+void DataGrid::addContextAction(QAction *action)
+{
     m_contextActions.append(action);
 }
 

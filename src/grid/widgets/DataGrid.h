@@ -42,8 +42,11 @@ public:
     // Opens the filter drop-down of a column under its header.
     void showFilter(int column);
 
-    // The grid's menu: its own commands, then those added, in order.
+    // The grid's menu: its own commands, then those added, in order. An
+    // added action keeps its shortcut where its owner put it; addGridAction()
+    // makes it answer while the focus is in the grid.
     void addContextAction(QAction *action);
+    void addGridAction(QAction *action);
     QList<QAction *> contextActions() const { return m_contextActions; }
     QMenu *createContextMenu(QWidget *parent);
     // A checkable entry per column, shown or hidden by it.

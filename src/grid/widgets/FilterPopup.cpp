@@ -4,10 +4,10 @@
 #include "grid/model/GridRowModel.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace Sobrela {
@@ -25,7 +25,18 @@ FilterPopup::FilterPopup(GridRowModel *rows, int column, QWidget *parent)
     m_list->setUniformItemSizes(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setCurrentIndex(m_values->index(0));
-    m_list->installEventFilter(this);
+    // The list would take Space and Enter for itself: shortcuts on it come first.
+    auto *toggle = new QShortcut(QKeySequence(Qt::Key_Space), m_list);
+    toggle->setContext(Qt::WidgetShortcut);
+    connect(toggle, &QShortcut::activated, this, [this] {
+        if (m_list->currentIndex().isValid())
+            m_values->toggle(m_list->currentIndex().row());
+    });
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto *ok = new QShortcut(QKeySequence(key), m_list);
+        ok->setContext(Qt::WidgetShortcut);
+        connect(ok, &QShortcut::activated, this, &FilterPopup::apply);
+    }
     connect(m_list, &QAbstractItemView::clicked, this,
         [this](const QModelIndex &index) { m_values->toggle(index.row()); });
 
@@ -72,26 +83,6 @@ void FilterPopup::apply()
     else
         m_rows->setFilter(m_column, m_values->filter());
     close();
-}
-
-bool FilterPopup::eventFilter(QObject *watched, QEvent *event)
-{
-    // The list would take Space and Enter for itself.
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Space:
-            if (m_list->currentIndex().isValid())
-                m_values->toggle(m_list->currentIndex().row());
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            apply();
-            return true;
-        default:
-            break;
-        }
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace Sobrela

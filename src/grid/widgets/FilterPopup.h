@@ -25,9 +25,6 @@ public:
     void popUpBelow(const QRect &anchor);
     void apply();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     GridRowModel *m_rows;
     int m_column;

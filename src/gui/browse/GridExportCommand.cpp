@@ -23,6 +23,7 @@ GridExportCommand::GridExportCommand(DataGrid *grid, const ItemListModel *items)
 {
     m_action->setObjectName(QStringLiteral("actExportar"));
     m_action->setShortcut(QKeySequence(tr("Ctrl+E")));
+    grid->addGridAction(m_action);
     grid->addContextAction(m_action);
     connect(m_action, &QAction::triggered, this, &GridExportCommand::run);
 }

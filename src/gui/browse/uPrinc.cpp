@@ -1,19 +1,20 @@
 #include "uPrinc.h"
 
+#include "core/chart/SalesChartData.h"
 #include "core/data/SqlQuery.h"
-#include "core/marginreport/MarginReport.h"
 #include "core/money/DisplayFormat.h"
-#include "core/prices/PriceCorrection.h"
-#include "core/prices/TableZeroing.h"
 #include "core/report/ReportOwner.h"
 #include "core/report/TRDprint.h"
 #include "core/search/GridCursorLink.h"
 #include "core/search/ItemListModel.h"
-#include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
 #include "core/search/LookupListModel.h"
+#include "core/session/SalesSession.h"
 #include "grid/widgets/DataGrid.h"
+#include "grid/widgets/GridLayoutStore.h"
 #include "grid/widgets/GridTableView.h"
+#include "GridExportCommand.h"
+#include "gui/chart/ChartWindow.h"
 #include "gui/common/ErrorBox.h"
 #include "gui/common/FormFont.h"
 #include "gui/common/FormMetrics.h"
@@ -22,6 +23,7 @@
 #include "LookupComboBox.h"
 #include "ProgressGauge.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -42,17 +44,10 @@ namespace Sobrela {
 
 TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
     : QWidget(parent)
-    , m_settings(settings)
+    , m_session(new SalesSession(settings, this))
 {
-    UniConnection1.setBeforeConnect([this](DbConnection &) { UniConnection1BeforeConnect(); });
-
-    qryLista = new SqlQuery(&UniConnection1, QStringLiteral("qryLista"), this);
-    ItemRow::declareFields(*qryLista);
-
-    qryVendedor = new SqlQuery(&UniConnection1, QStringLiteral("qryVendedor"), this);
-    qryVendedor->setSql({ QStringLiteral(
-        "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
-    qryR = new SqlQuery(&UniConnection1, QStringLiteral("qryR"), this);
+    qryLista = &m_session->items();
+    qryVendedor = &m_session->salespeople();
     DataSource1 = new ItemListModel(qryLista, this);
     RDprint1 = new TRDprint(std::make_shared<ReportOwner>(), this);
     RDprint1->setPresenter(std::make_unique<ReportDialogs>(this));
@@ -66,10 +61,15 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
 
     // The creation step runs before the window is shown; its boxes come first.
     ErrorBox::guard(this, [this] { FormCreate(); });
-    traco = QString(96, QLatin1Char('-'));
+    traco = SalesSession::ruleLine();
 }
 
 TfrmSobrela::~TfrmSobrela() = default;
+
+const DbConnection &TfrmSobrela::connection() const
+{
+    return m_session->connection();
+}
 
 int TfrmSobrela::px(int pixelsAt96Dpi) const
 {
@@ -177,6 +177,10 @@ void TfrmSobrela::buildControls()
     for (size_t i = 0; i < columns.size(); ++i)
         cxGrid1DBTableView1->setColumnWidth(
             static_cast<int>(i), columns[i].width ? px(columns[i].width) : defaultWidth);
+    // That is the reference layout ("Restaurar padrão"); the user's own comes back over it.
+    cxGrid1->markDefaultLayout();
+    new GridExportCommand(cxGrid1, DataSource1);
+    new GridLayoutStore(cxGrid1, QStringLiteral("grade"));
     layout->addWidget(cxGrid1, 1);
 
     Panel2 = panel(41);
@@ -229,6 +233,13 @@ void TfrmSobrela::wireEvents()
     connect(btnImprimir, &QPushButton::clicked, this, guarded(&TfrmSobrela::btnImprimirClick));
     connect(cxGrid1DBTableView1, &GridTableView::gridDoubleClicked, this,
         guarded(&TfrmSobrela::cxGrid1DBTableView1DblClick));
+    // An action rather than a button, so that no control of the layout moves.
+    actGrafico = new QAction(tr("Gráfico"), this);
+    actGrafico->setObjectName(QStringLiteral("actGrafico"));
+    actGrafico->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addAction(actGrafico);
+    cxGrid1->addContextAction(actGrafico);
+    connect(actGrafico, &QAction::triggered, this, guarded(&TfrmSobrela::actGraficoExecute));
 
     // The window watches every event of the application: Esc reaches
     // "Corrigir" (the window's cancel button) before any control sees the
@@ -320,16 +331,19 @@ void TfrmSobrela::FormCreate()
     const QDate today = QDate::currentDate();
     dt1->setDate(today.addDays(-30));
     dt2->setDate(today);
-    qryVendedor->open();
+    m_session->listSalespeople();
     if (!qryVendedor->isEmpty())
         DBLookupComboBox1->setKeyValue(
             QString::number(qryVendedor->fieldByName(QStringLiteral("codfunc")).largeIntAt(0)));
     btnPesquisa->click();
 }
 
-void TfrmSobrela::UniConnection1BeforeConnect()
+std::optional<qint32> TfrmSobrela::chosenSalesperson() const
 {
-    m_settings.apply(UniConnection1);
+    const QString key = DBLookupComboBox1->keyValue();
+    if (key.isEmpty())
+        return std::nullopt;
+    return key.toInt();
 }
 
 int TfrmSobrela::invoicingFilter() const
@@ -344,9 +358,8 @@ void TfrmSobrela::btnPesquisaClick()
         return;
     ItemSearch::Totals totals;
     try {
-        totals = ItemSearch::run(
-            *qryLista, [this] { return ItemSearch::salespersonCode(*qryVendedor); }, dt1->date(),
-            dt2->date(), invoicingFilter());
+        totals
+            = m_session->search(chosenSalesperson(), dt1->date(), dt2->date(), invoicingFilter());
     } catch (...) {
         // The search closed the previous rows: their totals belong to nothing listed.
         Label3->clear();
@@ -412,9 +425,7 @@ void TfrmSobrela::ConsertaPreco()
     m_closeRequested = false;
     std::exception_ptr failure;
     try {
-        PriceCorrection correction(&UniConnection1);
-        correction.run(
-            *qryLista, [this] { return CheckBox1->isChecked(); },
+        m_session->correctPrices([this] { return CheckBox1->isChecked(); },
             [this](int row) {
                 Gauge1->setProgress(row);
                 QCoreApplication::processEvents();
@@ -438,6 +449,31 @@ void TfrmSobrela::ConsertaPreco()
         std::rethrow_exception(failure);
 }
 
+void TfrmSobrela::actGraficoExecute()
+{
+    const std::optional<SalesSession::Selection> &searched = m_session->searched();
+    if (!searched || !qryLista->isActive()) {
+        QMessageBox::information(
+            this, tr("Gráfico"), tr("Faça uma pesquisa antes de abrir o gráfico."));
+        return;
+    }
+    if (qryLista->isEmpty()) {
+        QMessageBox::information(this, tr("Gráfico"),
+            tr("A pesquisa não trouxe nenhum item: não há o que mostrar no gráfico."));
+        return;
+    }
+    SalesChartData chartData
+        = SalesChartData::fromItems(*qryLista, searched->firstDay, searched->lastDay);
+    const QString period = tr("%1 a %2").arg(
+        DisplayFormat::shortDate(searched->firstDay), DisplayFormat::shortDate(searched->lastDay));
+    const QString name = m_session->salespersonName(searched->salesperson);
+    const QString subtitle = name.isEmpty() ? period : tr("%1 — %2").arg(name, period);
+    if (m_chartWindow)
+        m_chartWindow->close();
+    m_chartWindow = new ChartWindow(std::move(chartData), subtitle, this);
+    m_chartWindow->show();
+}
+
 void TfrmSobrela::btnZeraTabelaClick()
 {
     if (refuseWhileRunning())
@@ -453,9 +489,7 @@ void TfrmSobrela::btnZeraTabelaClick()
     confirm.setDefaultButton(QMessageBox::Yes);
     if (confirm.exec() != QMessageBox::Yes)
         return;
-    const QDate firstDay = dt1->date();
-    const QDate lastDay = dt2->date();
-    TableZeroing::run(*qryR, firstDay, lastDay, ItemSearch::salespersonCode(*qryVendedor));
+    m_session->zeroPrices(chosenSalesperson(), dt1->date(), dt2->date());
     btnPesquisa->click();
 }
 
@@ -464,7 +498,7 @@ void TfrmSobrela::cxGrid1DBTableView1DblClick()
     if (refuseWhileRunning())
         return;
     const std::unique_ptr<TfrmEdicao> dialog = std::make_unique<TfrmEdicao>(
-        this, &UniConnection1, qryLista, [this] { btnPesquisaClick(); });
+        this, &m_session->connection(), qryLista, [this] { btnPesquisaClick(); });
     dialog->exec();
 }
 
@@ -475,14 +509,13 @@ void TfrmSobrela::btnImprimirClick()
     // The search's own handler, not a click through the error box: a failed
     // search must end the print operation before any report is opened.
     btnPesquisaClick();
-    MarginReport report(*RDprint1, *qryLista);
-    report.print(traco, { Label1->text(), Label3->text(), Label2->text(), Label4->text() });
+    m_session->printReport(
+        *RDprint1, { Label1->text(), Label3->text(), Label2->text(), Label4->text() });
 }
 
 void TfrmSobrela::RDprint1NewPage(int Pagina)
 {
-    MarginReport::placeHeader(
-        *RDprint1, Pagina, dt1->date(), dt2->date(), QDateTime::currentDateTime(), traco);
+    SalesSession::placeReportHeader(*RDprint1, Pagina, dt1->date(), dt2->date());
 }
 
 } // namespace Sobrela

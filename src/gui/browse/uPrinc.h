@@ -1,11 +1,14 @@
 #pragma once
 
-#include "core/data/DbConnection.h"
 #include "core/settings/ConnectionSettings.h"
 #include "LookupComboBox.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -18,15 +21,17 @@ namespace Sobrela {
 class DataGrid;
 class GridTableView;
 class ItemListModel;
+class DbConnection;
 class LookupListModel;
 class ProgressGauge;
+class SalesSession;
 class SqlQuery;
 class TRDprint;
 
 // The main window: the selection (period, salesperson, invoicing filter), the
 // item grid with the two totals, and the commands. Each handler is a thin
-// wiring of the window's controls to the core; errors escaping a handler go
-// to the error box.
+// wiring of the window's controls to the session (SalesSession), which does
+// the work; errors escaping a handler go to the error box.
 //
 // Layout: positions are pixels at 96 dpi, scaled to the screen; "Imprimir"
 // and the invoicing filter keep their distance from the right edge.
@@ -42,7 +47,7 @@ public:
 
     // The rule line the report prints: 96 dashes, set by the creation step.
     const QString &ruleLine() const { return traco; }
-    const DbConnection &connection() const { return UniConnection1; }
+    const DbConnection &connection() const;
 
     // The position of the invoicing filter's selected entry: the entry its
     // text matches exactly, -1 (no filter) when it matches none.
@@ -50,7 +55,6 @@ public:
 
     // Handlers. Each may throw; the wiring shows what escapes in the error box.
     void FormCreate();
-    void UniConnection1BeforeConnect();
     void btnPesquisaClick();
     void dt1CloseUp();
     void dt2CloseUp();
@@ -62,6 +66,10 @@ public:
     void btnImprimirClick();
     void cxGrid1DBTableView1DblClick();
     void RDprint1NewPage(int Pagina);
+    // "Gráfico" (Ctrl+G): the chart of the listed items in a window of its
+    // own, replacing one opened before; with nothing listed it says so.
+    void actGraficoExecute();
+    QAction *chartAction() const { return actGrafico; }
 
     // True while the correction runs and lets events through. Commands that
     // replace or close the item result must not run then: the searches are
@@ -80,13 +88,12 @@ private:
     // The rule line the report prints: 96 dashes, set by the creation step.
     QString traco;
 
-    // The connection and the query objects the window owns, and the
-    // bindings of the item result set to the grid and of the salesperson
-    // list to its selector.
-    DbConnection UniConnection1;
+    // The session and its query objects (the connection UniConnection1 is
+    // the session's), and the bindings of the item result set to the grid
+    // and of the salesperson list to its selector.
+    SalesSession *m_session = nullptr;
     SqlQuery *qryLista = nullptr;
     SqlQuery *qryVendedor = nullptr;
-    SqlQuery *qryR = nullptr;
     ItemListModel *DataSource1 = nullptr;
     // The report engine; its new-page event is RDprint1NewPage.
     TRDprint *RDprint1 = nullptr;
@@ -113,14 +120,17 @@ private:
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
     ProgressGauge *Gauge1 = nullptr;
+    QAction *actGrafico = nullptr;
+    QPointer<QWidget> m_chartWindow;
 
     void buildControls();
     void nameControls();
     void wireEvents();
     void placeRightAnchored();
     int px(int pixelsAt96Dpi) const;
+    // The salesperson the selector shows; none while it shows none.
+    std::optional<qint32> chosenSalesperson() const;
 
-    ConnectionSettings m_settings;
     QWidget *m_dt1Calendar = nullptr;
     QWidget *m_dt2Calendar = nullptr;
     bool m_dt1CalendarOpen = false;

@@ -1,0 +1,110 @@
+#include "SalesSession.h"
+
+#include "core/data/SqlQuery.h"
+#include "core/money/DisplayFormat.h"
+#include "core/prices/PriceCorrection.h"
+#include "core/prices/TableZeroing.h"
+#include "core/report/TRDprint.h"
+#include "core/search/ItemRow.h"
+
+#include <QDateTime>
+
+namespace Sobrela {
+
+SalesSession::SalesSession(const ConnectionSettings &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_salespeople(new SqlQuery(&m_connection, QStringLiteral("qryVendedor"), this))
+    , m_items(new SqlQuery(&m_connection, QStringLiteral("qryLista"), this))
+    , m_zeroing(new SqlQuery(&m_connection, QStringLiteral("qryR"), this))
+{
+    m_connection.setBeforeConnect([this](DbConnection &c) { m_settings.apply(c); });
+    m_salespeople->setSql({ QStringLiteral(
+        "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
+    ItemRow::declareFields(*m_items);
+}
+
+// The queries go before the connection they run on.
+SalesSession::~SalesSession()
+{
+    delete m_zeroing;
+    delete m_items;
+    delete m_salespeople;
+}
+
+void SalesSession::listSalespeople()
+{
+    m_salespeople->open();
+}
+
+qint32 SalesSession::salespersonCode(std::optional<qint32> chosen) const
+{
+    return chosen ? *chosen : ItemSearch::salespersonCode(*m_salespeople);
+}
+
+ItemSearch::Totals SalesSession::search(
+    std::optional<qint32> salesperson, QDate firstDay, QDate lastDay, int filterPosition)
+{
+    m_totals.reset();
+    m_searched.reset();
+    qint32 code = 0;
+    m_totals = ItemSearch::run(
+        *m_items,
+        [this, salesperson, &code] {
+            code = salespersonCode(salesperson);
+            return code;
+        },
+        firstDay, lastDay, filterPosition);
+    m_searched = Selection { code, firstDay, lastDay };
+    return *m_totals;
+}
+
+QString SalesSession::salespersonName(qint32 code) const
+{
+    const SqlField codfunc = m_salespeople->findField(QStringLiteral("codfunc"));
+    const SqlField nome = m_salespeople->findField(QStringLiteral("nome"));
+    if (!codfunc.isValid() || !nome.isValid())
+        return QString();
+    for (int row = 0; row < m_salespeople->recordCount(); ++row)
+        if (codfunc.integerAt(row) == code)
+            return nome.stringAt(row);
+    return QString();
+}
+
+void SalesSession::correctPrices(const std::function<bool()> &onlyZero,
+    const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn)
+{
+    PriceCorrection correction(&m_connection);
+    correction.run(*m_items, onlyZero, progress, mayGoOn);
+}
+
+void SalesSession::zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay)
+{
+    TableZeroing::run(*m_zeroing, firstDay, lastDay, salespersonCode(salesperson));
+}
+
+QString SalesSession::ruleLine()
+{
+    return QString(96, QLatin1Char('-'));
+}
+
+void SalesSession::placeReportHeader(TRDprint &engine, int page, QDate firstDay, QDate lastDay)
+{
+    MarginReport::placeHeader(
+        engine, page, firstDay, lastDay, QDateTime::currentDateTime(), ruleLine());
+}
+
+void SalesSession::printReport(TRDprint &engine, const MarginReport::Totals &totals) const
+{
+    MarginReport report(engine, *m_items);
+    report.print(ruleLine(), totals);
+}
+
+MarginReport::Totals SalesSession::reportTotals() const
+{
+    const ItemSearch::Totals totals = m_totals.value_or(ItemSearch::Totals {});
+    return { tr("VENDA"), DisplayFormat::amount(totals.sales), tr("SOBRELA"),
+        DisplayFormat::amount(totals.sobrela) };
+}
+
+} // namespace Sobrela

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/data/DbConnection.h"
+#include "core/marginreport/MarginReport.h"
+#include "core/search/ItemSearch.h"
+#include "core/settings/ConnectionSettings.h"
+
+#include <QDate>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace Sobrela {
+
+class SqlQuery;
+class TRDprint;
+
+// One user's work on the sales database, as the window and sobrela-cli both
+// do it: the connection, the salesperson list, the item search with its
+// totals, the price repairs and what the report is made of. Each front end
+// only turns its controls or options into calls here and shows the results.
+//
+// The salesperson is chosen by value (the code). A search or zeroing
+// without a chosen code takes the code of the salesperson list's current
+// row: 0 for an empty list, and a failure while the list is closed, as the
+// list's own field reports it.
+class SalesSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SalesSession(const ConnectionSettings &settings, QObject *parent = nullptr);
+    ~SalesSession() override;
+
+    DbConnection &connection() { return m_connection; }
+    const DbConnection &connection() const { return m_connection; }
+
+    // The salespeople who receive commission, by name (fields codfunc, nome).
+    SqlQuery &salespeople() const { return *m_salespeople; }
+    void listSalespeople();
+
+    // The item result set (the fields of ItemRow) and the totals of the last
+    // search; a failed search leaves the items closed and no totals.
+    SqlQuery &items() const { return *m_items; }
+    const std::optional<ItemSearch::Totals> &totals() const { return m_totals; }
+
+    // Runs the item search and returns its totals; throws on failure.
+    ItemSearch::Totals search(
+        std::optional<qint32> salesperson, QDate firstDay, QDate lastDay, int filterPosition);
+
+    // For whom and which period the listed items were searched; none after a
+    // failed search. The period picked on screen may have moved on since.
+    struct Selection
+    {
+        qint32 salesperson = 0;
+        QDate firstDay;
+        QDate lastDay;
+    };
+    const std::optional<Selection> &searched() const { return m_searched; }
+    // The name of a salesperson of the list; empty when the list has none by that code.
+    QString salespersonName(qint32 code) const;
+
+    // The correction of the listed items' table prices, walking the item
+    // result set (see PriceCorrection::run).
+    void correctPrices(const std::function<bool()> &onlyZero,
+        const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn);
+    // Zeroes the table prices of the salesperson's items in the period.
+    void zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay);
+
+    // The report: the rule line under its header and above its totals, the
+    // header of a page, and the report of the listed items with the totals
+    // as the front end shows them.
+    static QString ruleLine();
+    static void placeReportHeader(TRDprint &engine, int page, QDate firstDay, QDate lastDay);
+    void printReport(TRDprint &engine, const MarginReport::Totals &totals) const;
+    // The totals of the last search as the bottom panel shows them.
+    MarginReport::Totals reportTotals() const;
+
+private:
+    qint32 salespersonCode(std::optional<qint32> chosen) const;
+
+    const ConnectionSettings m_settings;
+    DbConnection m_connection;
+    SqlQuery *m_salespeople;
+    SqlQuery *m_items;
+    SqlQuery *m_zeroing;
+    std::optional<ItemSearch::Totals> m_totals;
+    std::optional<Selection> m_searched;
+};
+
+} // namespace Sobrela
