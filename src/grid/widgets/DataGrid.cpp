@@ -175,7 +175,7 @@ DataGrid::Layout DataGrid::layout() const
     for (int visual = 0; visual < header->count(); ++visual)
         l.order.push_back(header->logicalIndex(visual));
     for (int column = 0; column < header->count(); ++column) {
-        l.widths.push_back(header->sectionSize(column));
+        l.widths.push_back(m_view->columnWidth(column));
         l.shown.push_back(m_view->isColumnShown(column));
     }
     for (const GridRowModel::GroupLevel &g : m_rows->groupLevels())

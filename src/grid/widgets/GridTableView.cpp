@@ -37,7 +37,13 @@ GridTableView::GridTableView(QWidget *parent)
     setDragEnabled(false);
     setAutoScroll(true);
     viewport()->setBackgroundRole(QPalette::Base);
-    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        // Hiding a section sizes it 0: the width it had is kept.
+        if (size > 0) {
+            if (static_cast<size_t>(column) >= m_widths.size())
+                m_widths.resize(static_cast<size_t>(column) + 1, 0);
+            m_widths[static_cast<size_t>(column)] = size;
+        }
         updateGeometries();
         viewport()->update();
     });
@@ -78,12 +84,21 @@ void GridTableView::setIndicatorWidth(int width)
 
 void GridTableView::setColumnWidth(int column, int width)
 {
+    if (width > 0 && column >= 0) {
+        if (static_cast<size_t>(column) >= m_widths.size())
+            m_widths.resize(static_cast<size_t>(column) + 1, 0);
+        m_widths[static_cast<size_t>(column)] = width;
+    }
     m_header->resizeSection(column, width);
 }
 
 int GridTableView::columnWidth(int column) const
 {
-    return m_header->sectionSize(column);
+    if (!m_header->isSectionHidden(column))
+        return m_header->sectionSize(column);
+    const bool kept = column >= 0 && static_cast<size_t>(column) < m_widths.size()
+        && m_widths[static_cast<size_t>(column)] > 0;
+    return kept ? m_widths[static_cast<size_t>(column)] : m_header->defaultSectionSize();
 }
 
 bool GridTableView::isColumnShown(int column) const

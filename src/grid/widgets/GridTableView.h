@@ -35,6 +35,7 @@ public:
     static QString noDataText();
     void setIndicatorWidth(int width);
     void setColumnWidth(int column, int width);
+    // A hidden column's is the width it shows with again.
     int columnWidth(int column) const;
     // Columns the user chose to see: a grouped column shows in the group-by
     // box whatever its choice. Columns the source marks hidden by default
@@ -98,6 +99,7 @@ private:
     QTimer m_focusFrame;
     std::vector<QPersistentModelIndex> m_focusLeft;
     std::vector<bool> m_columnHidden; // the user's choice, by logical column
+    std::vector<int> m_widths; // by logical column, kept while a column is hidden
 };
 
 } // namespace Sobrela
