@@ -11,6 +11,7 @@
 #include "grid/widgets/GridLayoutStore.h"
 #include "grid/widgets/GridSummaryRow.h"
 #include "grid/widgets/GridTableView.h"
+#include "gui/browse/GridExportCommand.h"
 #include "ModelTesters.h"
 #include "TestMain.h"
 
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Sobrela;
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void copyPutsTheFocusedRowsOnTheClipboard();
     void savedLayoutComesBack();
     void badSavedLayoutIsIgnored();
+    void exportWritesWhatTheGridShows();
 
 private:
     enum { PEDIDO = 0, CLIENTE = 6, QTDE = 9, SOBRELA = 12, VENDA = 13 };
@@ -253,6 +256,28 @@ void tst_GridWidgets::badSavedLayoutIsIgnored()
     QCOMPARE(l.widths, reference.widths);
     QCOMPARE(l.groups, (std::vector<std::pair<int, bool>> { { CLIENTE, false } }));
     QCOMPARE(l.sortColumn, -1);
+}
+
+void tst_GridWidgets::exportWritesWhatTheGridShows()
+{
+    const auto grid = makeGrid();
+    GridExportCommand command(grid.get(), source.get());
+    QVERIFY(grid->contextActions().contains(command.action()));
+    GridHeader *header = grid->view()->header();
+    header->moveSection(header->visualIndex(SOBRELA), 0);
+    grid->view()->setColumnShown(PEDIDO, false);
+    grid->view()->setColumnShown(VENDA, true);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("grade.csv"));
+    command.exportTo(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QVERIFY(lines.first().startsWith("\xEF\xBB\xBFSOBRELA,DATA,"));
+    QVERIFY(lines.first().endsWith(",VENDA\r"));
+    QCOMPARE(lines.size(), 1 + 3 + 1 + 1); // header, rows, total, end of the last line
+    // The total line keeps SOBRELA's sum; its caption goes to the next column.
+    QVERIFY2(lines.at(4).startsWith("\"3,00\",Total,"), lines.at(4).constData());
 }
 
 SOBRELA_TEST_MAIN(tst_GridWidgets)

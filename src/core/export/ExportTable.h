@@ -9,6 +9,8 @@ namespace Sobrela {
 // A table as a grid shows it, for the export writers: its columns, then its
 // lines in order: data rows, group rows (a caption and the group's sums under
 // the summed columns, each group before its rows) and a closing total line.
+// The caption of a group or total line stands in the first column that shows
+// no sum.
 class ExportTable
 {
 public:

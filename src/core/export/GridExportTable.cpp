@@ -5,8 +5,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
-
 namespace Sobrela {
 
 GridExportTable::GridExportTable(
@@ -51,6 +49,14 @@ GridExportTable::GridExportTable(
     }
     if (rows.hasSums())
         m_lines.push_back({ -2, -1, -1 });
+    // Group and total lines carry their caption in the first column that
+    // shows no sum, so that no sum gives way to it.
+    for (size_t i = 0; i < m_sourceColumns.size(); ++i) {
+        if (!rows.summaryData(m_sourceColumns[i], Qt::TextAlignmentRole).isValid()) {
+            m_captionColumn = static_cast<int>(i);
+            break;
+        }
+    }
 }
 
 void GridExportTable::addGroups(int level, int first, int end)
@@ -66,21 +72,6 @@ void GridExportTable::addGroups(int level, int first, int end)
             addGroups(level + 1, a.firstChild(level, group), a.childEnd(level, group));
         }
     }
-}
-
-void GridExportTable::keepOnlyRows(const std::vector<int> &sourceRows)
-{
-    const RowArrangement &a = m_rows.arrangement();
-    std::vector<int> positions;
-    for (int row : sourceRows) {
-        if (row >= 0 && row < a.sourceRowCount() && a.position(row) >= 0)
-            positions.push_back(a.position(row));
-    }
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    m_lines.clear();
-    for (int p : positions)
-        m_lines.push_back({ -1, -1, p });
 }
 
 ExportTable::LineKind GridExportTable::lineKind(int line) const
@@ -147,7 +138,7 @@ ExportTable::Cell GridExportTable::cell(int line, int column) const
     const Line &l = at(line);
     const int c = m_sourceColumns[static_cast<size_t>(column)];
     Cell result;
-    if (l.level != -1 && column == 0) {
+    if (l.level != -1 && column == m_captionColumn) {
         result.kind = Cell::Text;
         result.text = caption(line);
         return result;
@@ -196,7 +187,7 @@ QString GridExportTable::text(int line, int column) const
 {
     const Line &l = at(line);
     const int c = m_sourceColumns[static_cast<size_t>(column)];
-    if (l.level != -1 && column == 0)
+    if (l.level != -1 && column == m_captionColumn)
         return caption(line);
     if (l.level != -1 && c == 0)
         return QString();

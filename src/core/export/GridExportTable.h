@@ -15,13 +15,10 @@ class ItemListModel;
 class GridExportTable : public ExportTable
 {
 public:
-    // `columns`: the items' columns to write, in order. `keys` names them for
-    // machines: the field names, else the captions.
+    // `columns`: the items' columns to write, in order. Their keys are the
+    // field names, else (computed columns) the captions.
     GridExportTable(
         const GridRowModel &rows, const ItemListModel &items, const std::vector<int> &columns);
-    // Only these result rows (in the grid's order), without groups or total:
-    // a copy of the selected rows.
-    void keepOnlyRows(const std::vector<int> &sourceRows);
 
     int columnCount() const override { return static_cast<int>(m_columns.size()); }
     const Column &column(int column) const override
@@ -54,6 +51,7 @@ private:
     std::vector<int> m_sourceColumns;
     std::vector<Column> m_columns;
     std::vector<Line> m_lines;
+    int m_captionColumn = 0;
 };
 
 } // namespace Sobrela
