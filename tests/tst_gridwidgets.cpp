@@ -215,10 +215,14 @@ void tst_GridWidgets::savedLayoutComesBack()
         grid->rows()->sort(QTDE, Qt::DescendingOrder);
         arranged = grid->layout();
     }
-    const auto grid = makeGrid();
+    // As at the program's start: no search yet, the grid not shown.
+    items->close();
+    auto grid = std::make_unique<DataGrid>(source.get(), source.get());
     const DataGrid::Layout reference = grid->layout();
     grid->markDefaultLayout();
     GridLayoutStore store(grid.get(), QStringLiteral("grade"));
+    items->openRows(itemRows());
+    grid->show();
     const DataGrid::Layout restored = grid->layout();
     QCOMPARE(restored.order, arranged.order);
     QCOMPARE(restored.order.front(), int(SOBRELA));
@@ -227,6 +231,11 @@ void tst_GridWidgets::savedLayoutComesBack()
     QCOMPARE(restored.groups, (std::vector<std::pair<int, bool>> { { CLIENTE, true } }));
     QCOMPARE(restored.sortColumn, int(QTDE));
     QVERIFY(restored.sortDescending);
+    // A new search keeps it.
+    items->close();
+    items->openRows(itemRows());
+    QCOMPARE(grid->layout().order, arranged.order);
+    QCOMPARE(grid->layout().widths[CLIENTE], 321);
 
     // "Restaurar padrão", by its shortcut.
     grid->activateWindow();
@@ -251,11 +260,22 @@ void tst_GridWidgets::badSavedLayoutIsIgnored()
     const auto grid = makeGrid();
     const DataGrid::Layout reference = grid->layout();
     GridLayoutStore store(grid.get(), QStringLiteral("grade"));
-    const DataGrid::Layout l = grid->layout();
+    DataGrid::Layout l = grid->layout();
     QCOMPARE(l.order, reference.order);
     QCOMPARE(l.widths, reference.widths);
     QCOMPARE(l.groups, (std::vector<std::pair<int, bool>> { { CLIENTE, false } }));
     QCOMPARE(l.sortColumn, -1);
+
+    // Lists written by hand, without quotes, are read as lists.
+    QFile file(settings.fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[grade]\nordem=12,0,1,2,3,4,5,6,7,8,9,10,11,13,14,15\nordenacao=9,1\n");
+    file.close();
+    QSettings handWritten(QStringLiteral("Sobrela"), QStringLiteral("Sobrela"));
+    grid->setLayout(*GridLayoutStore::load(handWritten, QStringLiteral("grade")));
+    l = grid->layout();
+    QCOMPARE(l.order.front(), int(SOBRELA));
+    QCOMPARE(l.sortColumn, int(QTDE));
 }
 
 void tst_GridWidgets::exportWritesWhatTheGridShows()

@@ -75,8 +75,12 @@ void GridLayoutStore::save(const DataGrid::Layout &layout, QSettings &settings, 
 std::optional<DataGrid::Layout> GridLayoutStore::load(QSettings &settings, const QString &key)
 {
     settings.beginGroup(key);
+    // A list written by hand without quotes reads as a list of texts.
     const auto read = [&settings](const char *name) {
-        return numbers(settings.value(QLatin1String(name)).toString());
+        const QVariant value = settings.value(QLatin1String(name));
+        return numbers(value.typeId() == QMetaType::QStringList
+                ? value.toStringList().join(QLatin1Char(','))
+                : value.toString());
     };
     const bool saved = settings.contains(QStringLiteral("ordem"));
     const auto order = read("ordem");
