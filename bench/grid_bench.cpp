@@ -1,7 +1,8 @@
 // Speed of the item grid with a million rows: each operation of the grid's
 // row model against the plain C++ work it cannot do without (a stable sort
 // of the same keys, counting the same keys in a hash map), measured in the
-// same run; the rows a scroll reads; the memory the row model holds.
+// same run; the rows a scroll reads; the memory the row model holds; and
+// 200,000 rows exported to XLSX against the same rows written as TSV.
 //
 // Usage: sobrela-bench-grid [rows] (default 1000000). Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise.
@@ -10,8 +11,12 @@
 #include "core/data/DbConnection.h"
 #include "core/data/ResultSet.h"
 #include "core/data/SqlQuery.h"
+#include "core/export/GridExportTable.h"
+#include "core/export/XlsxExport.h"
 #include "core/search/ItemListModel.h"
 #include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
+#include "core/search/SearchTsvWriter.h"
 #include "grid/model/ColumnFilter.h"
 #include "grid/model/GridRowModel.h"
 #include "grid/widgets/DataGrid.h"
@@ -20,9 +25,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <numeric>
@@ -192,6 +199,23 @@ template <typename Key> size_t baselineCount(int n, const std::function<Key(int)
     return counts.size();
 }
 
+// Plain C++ subtotals: QTDE, VENDA and SOBRELA summed per key in a hash map.
+template <typename Key>
+size_t baselineSums(int n, const std::function<Key(int)> &keyOf, const ResultSet &held, int qt,
+    int punit, int sobrela)
+{
+    std::unordered_map<Key, std::array<double, 3>> sums;
+    for (int row = 0; row < n; ++row) {
+        std::array<double, 3> &s = sums[keyOf(row)];
+        const double quantity = held.isNull(row, qt) ? 0.0 : held.doubleAt(row, qt);
+        const double price = held.isNull(row, punit) ? 0.0 : held.doubleAt(row, punit);
+        s[0] += quantity;
+        s[1] += quantity * price;
+        s[2] += held.isNull(row, sobrela) ? 0.0 : held.doubleAt(row, sobrela);
+    }
+    return sums.size();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -272,11 +296,23 @@ int main(int argc, char *argv[])
             [&] { baselineSort<std::string_view>(n, textKey); }, [&] { model->clearSort(); }));
     model->clearSort();
 
-    report("group by CLIENTE",
-        bestOf5([&] { model->groupBy(groupColumn, 0); },
+    // The grid's sum rule adds with the money rounding at every addition and
+    // for the summary row as well; the baseline adds plain doubles.
+    const int qtColumn = source.resultColumn(9);
+    const int punitColumn = source.resultColumn(11);
+    const int sobrelaGridColumn = 12;
+    const int sobrelaColumn = source.resultColumn(sobrelaGridColumn);
+    report("group by CLIENTE, with subtotals",
+        bestOf5(
+            [&] {
+                // The sums are worked out when first shown: asked for here.
+                model->groupBy(groupColumn, 0);
+                model->summaryData(sobrelaGridColumn);
+            },
             [&] {
                 baselineSort<std::string_view>(n, textKey);
-                baselineCount<std::string_view>(n, textKey);
+                baselineSums<std::string_view>(
+                    n, textKey, held, qtColumn, punitColumn, sobrelaColumn);
             },
             [&] { model->ungroup(groupColumn); }));
     const size_t groupedBytes = model->arrangement().bytesHeld();
@@ -357,5 +393,32 @@ int main(int argc, char *argv[])
     std::printf("%s\n",
         allPassed ? "every operation within 3 times its baseline"
                   : "SOME OPERATION OVER 3 TIMES ITS BASELINE");
+
+    // Export: 200,000 rows, the grid's thirteen columns and VENDA, to an XLSX
+    // workbook against the same rows written as the search's TSV.
+    const int exportRows = std::min(n, 200000);
+    SqlQuery exported(&connection, QStringLiteral("exported"));
+    ItemRow::declareFields(exported);
+    exported.openRows(makeRows(exportRows));
+    ItemListModel exportSource(&exported);
+    GridRowModel exportModel(&exportSource, &exportSource);
+    std::vector<int> exportColumns(14);
+    std::iota(exportColumns.begin(), exportColumns.end(), 0);
+    QTemporaryDir exportFolder;
+    const QString xlsx = exportFolder.filePath(QStringLiteral("itens.xlsx"));
+    const QString tsv = exportFolder.filePath(QStringLiteral("itens.tsv"));
+    const ItemSearch::Totals exportTotals = ItemSearch::sum(exported);
+    const auto [xlsxTime, tsvTime] = bestOf5(
+        [&] { XlsxExport::write(GridExportTable(exportModel, exportSource, exportColumns), xlsx); },
+        [&] {
+            QFile file(tsv);
+            file.open(QIODevice::WriteOnly);
+            SearchTsvWriter::write(exported, exportTotals, file);
+        },
+        [] {});
+    const double exportRatio = xlsxTime / tsvTime;
+    std::printf("%-44s %9.1f ms   TSV %8.1f ms        ratio %5.2f %s\n",
+        "export 200,000 rows to XLSX", xlsxTime, tsvTime, exportRatio,
+        exportRatio <= 2.0 ? "(within 2)" : "(OVER 2)");
     return 0;
 }

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +36,7 @@ private Q_SLOTS:
     void textsStayOnTheirLine();
     void refusedOutputs_data();
     void refusedOutputs();
+    void searchFormatsAndGroups();
     // Last: it changes the fixture's prices.
     void journalHistoryAndUndo();
 
@@ -165,6 +169,13 @@ void tst_Cli::failures_data()
     QTest::newRow("bad invoicing filter")
         << QStringList { "search", "--faturamento", "todas" } << QString() << QByteArray() << 1
         << "invalid --faturamento: todas\n";
+    QTest::newRow("xlsx without a file") << QStringList { "search", "--formato", "xlsx" }
+                                         << QString() << QByteArray() << 1 << "--saida FILE";
+    QTest::newRow("unknown format") << QStringList { "search", "--formato", "xls" } << QString()
+                                    << QByteArray() << 1 << "invalid --formato: xls\n";
+    QTest::newRow("unknown column")
+        << QStringList { "search", "--agrupar", "CLIENTE,LUCRO" } << QString() << QByteArray() << 1
+        << "unknown column for --agrupar: LUCRO\n";
 }
 
 void tst_Cli::failures()
@@ -386,3 +397,61 @@ void tst_Cli::journalHistoryAndUndo()
 
 SOBRELA_TEST_GUILESS_MAIN(tst_Cli)
 #include "tst_cli.moc"
+
+void tst_Cli::searchFormatsAndGroups()
+{
+    const QStringList period { "--de", "2026-03-10", "--ate", "2026-03-15" };
+    // JSON grouped by a grid caption: the groups' sums add up to the totals.
+    Run r = run(QStringList { "search", "--formato", "json", "--agrupar", "CLIENTE" } + period);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QJsonParseError error;
+    const QJsonArray lines = QJsonDocument::fromJson(r.out.toUtf8(), &error).array();
+    QVERIFY2(!lines.isEmpty(), qPrintable(error.errorString()));
+    double groupSobrela = 0;
+    int rows = 0;
+    int nulls = 0;
+    for (const QJsonValue &line : lines) {
+        const QJsonObject o = line.toObject();
+        if (o.contains(QStringLiteral("grupo"))) {
+            QCOMPARE(o[QStringLiteral("grupo")][QStringLiteral("coluna")].toString(),
+                QStringLiteral("cliente"));
+            groupSobrela += o[QStringLiteral("SOBRELA")].toDouble();
+        } else if (o.contains(QStringLiteral("numped"))) {
+            ++rows;
+            QVERIFY(o[QStringLiteral("numped")].isDouble());
+            nulls += o[QStringLiteral("ptabela")].isNull();
+        }
+    }
+    QCOMPARE(rows, 4);
+    QCOMPARE(nulls, 1);
+    QCOMPARE(groupSobrela, 3.25);
+    const QJsonObject totals = lines.last()[QStringLiteral("totais")].toObject();
+    QCOMPARE(totals[QStringLiteral("VENDA")].toDouble(), 44.25);
+    QCOMPARE(totals[QStringLiteral("SOBRELA")].toDouble(), 3.25);
+
+    // CSV of chosen columns, a computed one included, into a file.
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("itens.csv"));
+    r = run(
+        QStringList { "search", "--formato", "csv", "--colunas", "PEDIDO,qt,VENDA", "--saida", csv }
+        + period);
+    QCOMPARE(r.status, 0);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> csvLines = file.readAll().split('\n');
+    QCOMPARE(csvLines.first(), QByteArray("\xEF\xBB\xBFnumped,qt,VENDA\r"));
+    QCOMPARE(csvLines.at(csvLines.size() - 2), QByteArray("Total,\"7,5\",\"44,25\"\r"));
+
+    // XLSX needs its file and writes it.
+    const QString xlsx = folder.filePath(QStringLiteral("itens.xlsx"));
+    r = run(QStringList { "search", "--formato", "xlsx", "--saida", xlsx } + period);
+    QCOMPARE(r.status, 0);
+    QVERIFY(QFileInfo(xlsx).size() > 0);
+    // A file that cannot be written: a message and a failure status.
+    r = run(QStringList { "search", "--formato", "csv", "--saida",
+                folder.filePath(QStringLiteral("nao-existe/itens.csv")) }
+        + period);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("itens.csv")), qPrintable(r.err));
+}

@@ -1,9 +1,11 @@
 #include "core/data/DbConnection.h"
 #include "core/data/ResultSet.h"
 #include "core/data/SqlQuery.h"
+#include "core/money/DisplayFormat.h"
 #include "core/search/GridCursorLink.h"
 #include "core/search/ItemListModel.h"
 #include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
 #include "grid/model/FilterValuesModel.h"
 #include "grid/model/GridRowModel.h"
 #include "ModelTesters.h"
@@ -40,13 +42,30 @@ private Q_SLOTS:
     void focusMovesTheCursor();
     void filterHidingTheCursorRowMovesIt();
     void indexesHashApart();
+    void groupSumsUseTheMoneyAddition();
+    void blankValuesFormOneGroup();
+    void percentagesComeFromSummedAmounts();
+    void computedColumnsPerRow();
 
 private:
     // Grid columns.
-    enum { PEDIDO = 0, DATA = 1, TABELA = 2, PRAZO = 3, CLIENTE = 6, QTDE = 9, PTABELA = 10 };
+    enum {
+        PEDIDO = 0,
+        DATA = 1,
+        TABELA = 2,
+        PRAZO = 3,
+        CLIENTE = 6,
+        QTDE = 9,
+        PTABELA = 10,
+        SOBRELA = 12,
+        VENDA = 13,
+        PCT_TABELA = 14,
+        PCT_VENDA = 15,
+    };
     QList<int> shownRows() const; // source rows of the data lines, in order
     QString cell(int line, int column) const;
     void open(int extraRows = 0);
+    QString sum(const QModelIndex &group, int column) const;
 
     DbConnection connection;
     std::unique_ptr<SqlQuery> items;
@@ -155,6 +174,11 @@ void tst_GridModel::open(int extraRows)
     items->openRows(itemRows(list));
 }
 
+QString tst_GridModel::sum(const QModelIndex &group, int column) const
+{
+    return group.siblingAtColumn(column).data().toString();
+}
+
 QList<int> tst_GridModel::shownRows() const
 {
     QList<int> result;
@@ -248,7 +272,7 @@ void tst_GridModel::groupsNestAndExpand()
     rows->sort(QTDE, Qt::DescendingOrder);
     // Collapsed: the outer groups only, in value order, nulls first.
     QCOMPARE(rows->lineCount(), 3);
-    QCOMPARE(cell(0, 0), QStringLiteral("TABELA :  (1)"));
+    QCOMPARE(cell(0, 0), QStringLiteral("TABELA : (vazio) (1)"));
     QCOMPARE(cell(1, 0), QStringLiteral("TABELA : ATACADO (2)"));
     QCOMPARE(cell(2, 0), QStringLiteral("TABELA : VAREJO (3)"));
     QCOMPARE(rows->rowCount(), 3);
@@ -499,3 +523,111 @@ void tst_GridModel::indexesHashApart()
 
 SOBRELA_TEST_GUILESS_MAIN(tst_GridModel)
 #include "tst_gridmodel.moc"
+
+void tst_GridModel::groupSumsUseTheMoneyAddition()
+{
+    // A sobrela of 1/32 is 312.5 ten-thousandths, a tie at every addition:
+    // rounded each time to even the four make 0.1248 (0,12), where an exact
+    // sum would make 0.125 (0,13).
+    QList<Item> list;
+    for (int i = 0; i < 4; ++i)
+        list.append({ 300 + i, QDate(2026, 3, 10), "GERAL", i < 2 ? "PIX" : "BOLETO",
+            QStringLiteral("C%1").arg(i), 1, 4.96875 });
+    items->openRows(itemRows(list));
+    const ItemSearch::Totals totals = ItemSearch::sum(*items);
+    QCOMPARE(totals.sobrela.count(), 1248);
+
+    rows->sort(CLIENTE, Qt::DescendingOrder); // the order shown does not change the sums
+    rows->groupBy(TABELA, 0);
+    rows->groupBy(PRAZO, 1);
+    QCOMPARE(rows->lineCount(), 1);
+    const QModelIndex geral = rows->indexAtLine(0);
+    QCOMPARE(sum(geral, SOBRELA), DisplayFormat::amount(totals.sobrela));
+    QCOMPARE(sum(geral, SOBRELA), QStringLiteral("0,12"));
+    QCOMPARE(sum(geral, VENDA), DisplayFormat::amount(totals.sales));
+    QCOMPARE(sum(geral, QTDE), QStringLiteral("4"));
+    QCOMPARE(rows->summaryData(SOBRELA).toString(), QStringLiteral("0,12"));
+    QCOMPARE(rows->summaryData(VENDA).toString(), QStringLiteral("20,00"));
+    QVERIFY(sum(geral, CLIENTE).isEmpty());
+    // Nested: each inner group sums its two ties on its own (0.0624 each).
+    rows->setAllExpanded(true);
+    QCOMPARE(rows->data(rows->index(0, SOBRELA, geral), Qt::EditRole).toDouble(), 0.0624);
+
+    // The summary row follows the filters; the groups' sums go with them.
+    ColumnFilter pix;
+    pix.allow(ColumnFilter::Value::ofText(QStringLiteral("PIX")));
+    rows->setFilter(PRAZO, pix);
+    QCOMPARE(rows->summaryData(SOBRELA, Qt::EditRole).toDouble(), 0.0624);
+    QCOMPARE(rows->summaryData(QTDE).toString(), QStringLiteral("2"));
+}
+
+void tst_GridModel::blankValuesFormOneGroup()
+{
+    // A null and an empty TABELA, one at each end of the result.
+    QList<Item> list = fixture;
+    list.append({ 102, QDate(2026, 3, 12), QString(), "PIX", "Dora", 1, 2.0 });
+    items->openRows(itemRows(list));
+    for (const Qt::SortOrder order : { Qt::AscendingOrder, Qt::DescendingOrder }) {
+        rows->ungroup(TABELA);
+        rows->groupBy(TABELA, 0);
+        if (order == Qt::DescendingOrder)
+            rows->toggleGroupOrder(TABELA);
+        QStringList captions;
+        int counted = 0;
+        for (int line = 0; line < rows->lineCount(); ++line) {
+            const QModelIndex group = rows->indexAtLine(line);
+            captions << group.data().toString();
+            counted += group.data(GridRowModel::GroupCountRole).toInt();
+        }
+        QCOMPARE(counted, list.size()); // no row dropped
+        QVERIFY2(captions.contains(QStringLiteral("TABELA : (vazio) (2)")),
+            qPrintable(captions.join(QLatin1Char('|'))));
+        QCOMPARE(captions.size(), 3);
+    }
+}
+
+void tst_GridModel::percentagesComeFromSummedAmounts()
+{
+    // 25 % and 100 % of the table: their sums give 26 / 29, not the mean 62.5 %.
+    // A row with no table price and one with a zero table price stay out of
+    // the table's percentage, but not out of the sale's.
+    const QList<Item> list = {
+        { 1, QDate(2026, 3, 10), "GERAL", "PIX", "Ana", 1, 4.0 },
+        { 2, QDate(2026, 3, 10), "GERAL", "PIX", "Ana", 10, 2.5 },
+        { 3, QDate(2026, 3, 10), "GERAL", "PIX", "Ana", 2, std::nullopt },
+        { 4, QDate(2026, 3, 10), "GERAL", "PIX", "Ana", 1, 0.0 },
+    };
+    items->openRows(itemRows(list));
+    rows->groupBy(CLIENTE, 0);
+    const QModelIndex ana = rows->indexAtLine(0);
+    QCOMPARE(sum(ana, PCT_TABELA), QStringLiteral("89,66 %"));
+    QCOMPARE(sum(ana, VENDA), QStringLiteral("70,00"));
+    // Sobrela 1 + 25 + (none) + 5 over a sale of 70.
+    QCOMPARE(sum(ana, SOBRELA), QStringLiteral("31,00"));
+    QCOMPARE(sum(ana, PCT_VENDA), QStringLiteral("44,29 %"));
+    QCOMPARE(rows->summaryData(PCT_TABELA).toString(), QStringLiteral("89,66 %"));
+}
+
+void tst_GridModel::computedColumnsPerRow()
+{
+    // Fixture rows: qt 2 at 5.00 with table 10 (sobrela -10), no table
+    // price, a table price of 0, of -0.
+    QCOMPARE(source->index(0, VENDA).data().toString(), QStringLiteral("10,00"));
+    QCOMPARE(source->index(0, PCT_TABELA).data().toString(), QStringLiteral("-50,00 %"));
+    QCOMPARE(source->index(0, PCT_VENDA).data().toString(), QStringLiteral("-100,00 %"));
+    for (int row : { 1, 3, 4 })
+        QVERIFY2(source->index(row, PCT_TABELA).data().toString().isEmpty(),
+            qPrintable(QString::number(row)));
+    QVERIFY(source->isNull(1, PCT_VENDA)); // null sobrela
+    QCOMPARE(source->index(3, PCT_VENDA).data().toString(), QStringLiteral("100,00 %"));
+    QVERIFY(source->headerData(VENDA, Qt::Horizontal, GridRowModel::HeaderHiddenByDefaultRole)
+                .toBool());
+    QVERIFY(!source->headerData(SOBRELA, Qt::Horizontal, GridRowModel::HeaderHiddenByDefaultRole)
+                 .toBool());
+    QVERIFY(source->headerData(PCT_TABELA, Qt::Horizontal, Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("tabela")));
+    // Sorting by a computed column is by value; the empty ones first.
+    rows->sort(PCT_VENDA);
+    QCOMPARE(shownRows().first(), 1);
+}

@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "core/search/ItemListModel.h"
 #include "core/settings/ConnectionSettings.h"
 
 #include <QCommandLineParser>
@@ -15,7 +16,7 @@ const QLatin1String UndoCommand("desfazer");
 
 // The options of both commands; the report's own only where they apply, so
 // that search refuses them as unknown.
-void addOptions(QCommandLineParser &parser, bool withReportOptions)
+void addOptions(QCommandLineParser &parser, bool withSearchOptions, bool withReportOptions)
 {
     parser.addOptions({
         { QStringLiteral("vendedor"),
@@ -30,6 +31,27 @@ void addOptions(QCommandLineParser &parser, bool withReportOptions)
             CliOptions::tr("todos | faturados | nao-faturados (default: todos)"),
             QStringLiteral("F") },
     });
+    if (withSearchOptions) {
+        parser.addOptions({
+            { QStringLiteral("formato"),
+                CliOptions::tr("search: tsv | csv | json | xlsx (default: tsv); xlsx needs "
+                               "--saida"),
+                QStringLiteral("F") },
+            { QStringLiteral("saida"),
+                CliOptions::tr("search: writes to FILE, whole or not at all, instead of "
+                               "standard output"),
+                QStringLiteral("FILE") },
+            { QStringLiteral("colunas"),
+                CliOptions::tr("search: the columns to write, comma-separated, by field name or "
+                               "grid caption; VENDA, \"SOBRELA % DA TABELA\" and \"SOBRELA % DA "
+                               "VENDA\" are computed (default: the 17 fields)"),
+                QStringLiteral("COLUNAS") },
+            { QStringLiteral("agrupar"),
+                CliOptions::tr("search: groups the rows by these columns (outermost first), "
+                               "with a subtotal line for each group"),
+                QStringLiteral("COLUNA[,COLUNA]") },
+        });
+    }
     if (withReportOptions) {
         parser.addOptions({
             { QStringLiteral("pdf"),
@@ -74,6 +96,43 @@ QString typedOption(const QStringList &arguments, const QStringList &unknownName
         }
     }
     return unknownNames.first();
+}
+
+// A column of ItemListModel::resultColumns() by its field name or caption, or
+// by the caption of the grid column over that field; -1 when none.
+int resultColumnNamed(const QString &name)
+{
+    const std::vector<ItemListModel::Column> columns = ItemListModel::resultColumns();
+    const auto same = [&name](const char *text) {
+        return QString::fromUtf8(text).compare(name, Qt::CaseInsensitive) == 0;
+    };
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (same(columns[i].caption) || same(columns[i].field))
+            return static_cast<int>(i);
+    }
+    for (const ItemListModel::Column &grid : ItemListModel::gridColumns()) {
+        if (!same(grid.caption))
+            continue;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (qstrcmp(columns[i].field, grid.field) == 0)
+                return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::vector<int> parseColumns(const QString &text, const char *option)
+{
+    std::vector<int> columns;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        const QString name = part.trimmed();
+        const int column = resultColumnNamed(name);
+        if (column < 0)
+            throw UsageError(
+                CliOptions::tr("unknown column for %1: %2").arg(QLatin1String(option), name));
+        columns.push_back(column);
+    }
+    return columns;
 }
 
 QDate parseDay(const QString &text, const char *option)
@@ -177,7 +236,7 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         = QStringList { arguments.first() } + arguments.mid(isCommand ? 2 : 1);
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    addOptions(parser, report);
+    addOptions(parser, !report, report);
     const bool parsed = parser.parse(optionArguments);
     if (parser.isSet(QStringLiteral("help")))
         return options;
@@ -227,6 +286,24 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         else
             throw UsageError(tr("invalid --faturamento: %1").arg(text));
     }
+    if (!report) {
+        if (parser.isSet(QStringLiteral("formato"))) {
+            options.format = parser.value(QStringLiteral("formato"));
+            const QStringList formats { QStringLiteral("tsv"), QStringLiteral("csv"),
+                QStringLiteral("json"), QStringLiteral("xlsx") };
+            if (!formats.contains(options.format))
+                throw UsageError(tr("invalid --formato: %1").arg(options.format));
+        }
+        options.outputFile = parser.value(QStringLiteral("saida"));
+        if (parser.isSet(QStringLiteral("saida")) && options.outputFile.isEmpty())
+            throw UsageError(tr("missing file name for --saida"));
+        if (options.format == QLatin1String("xlsx") && options.outputFile.isEmpty())
+            throw UsageError(tr("--formato xlsx writes a file: name it with --saida FILE"));
+        if (parser.isSet(QStringLiteral("colunas")))
+            options.columns = parseColumns(parser.value(QStringLiteral("colunas")), "--colunas");
+        if (parser.isSet(QStringLiteral("agrupar")))
+            options.groups = parseColumns(parser.value(QStringLiteral("agrupar")), "--agrupar");
+    }
     if (report) {
         options.pdfFile = parser.value(QStringLiteral("pdf"));
         options.entriesFile = parser.value(QStringLiteral("entradas"));
@@ -243,7 +320,7 @@ CliOptions CliOptions::parse(const QStringList &arguments)
 QString CliOptions::helpText()
 {
     QCommandLineParser parser;
-    addOptions(parser, true);
+    addOptions(parser, true, true);
     parser.setApplicationDescription(
         tr("\n"
            "search runs the item search of Sobrela without a window and prints its result as\n"
@@ -253,6 +330,11 @@ QString CliOptions::helpText()
            "lines \"VENDA<TAB>total\" and \"SOBRELA<TAB>total\". In a value a tab, carriage\n"
            "return, line feed and backslash are written as \\t, \\r, \\n and \\\\ (as\n"
            "\"mariadb --batch\" writes them), so that every item stays on its line.\n"
+           "Options marked \"search:\" choose the columns, group the rows (a subtotal\n"
+           "line per group, before its rows, with the sums of qt, SOBRELA and VENDA)\n"
+           "and the format: csv (RFC 4180, UTF-8 with BOM, ending with a Total line),\n"
+           "json (an array of one object per line, numbers as numbers, nulls as null,\n"
+           "closing with {\"totais\": {...}}) or xlsx (a workbook, groups as outlines).\n"
            "\n"
            "report lays out the margin report of the same selection, as \"Imprimir\" does\n"
            "in the program, and writes it without a window, as the options marked\n"

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace Sobrela {
 
 // The command line of sobrela-cli: the command first ("search", "report",
@@ -39,6 +41,20 @@ public:
     qint64 run = 0;
     // desfazer --itens: only those items; empty for all.
     QList<qint64> onlyItems;
+    // search only: how the result is written, and where ("" for standard
+    // output); the columns by their index in ItemListModel::resultColumns(),
+    // all the fields when empty; the group columns, outermost first.
+    QString format = QStringLiteral("tsv");
+    QString outputFile;
+    std::vector<int> columns;
+    std::vector<int> groups;
+
+    // The search as it always printed: every field, tab-separated, no groups.
+    bool plainSearch() const
+    {
+        return format == QLatin1String("tsv") && outputFile.isEmpty() && columns.empty()
+            && groups.empty();
+    }
 
     bool writesSomething() const
     {

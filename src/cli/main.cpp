@@ -2,17 +2,26 @@
 #include "CliOptions.h"
 
 #include "core/common/NumericLocale.h"
+#include "core/common/OutputFile.h"
+#include "core/export/GridExportTable.h"
+#include "core/export/JsonExport.h"
+#include "core/export/TextExport.h"
+#include "core/export/XlsxExport.h"
 #include "core/journal/JournalTsv.h"
+#include "core/money/DisplayFormat.h"
 #include "core/report/PrinterMapping.h"
 #include "core/report/ReportFileOutput.h"
 #include "core/report/ReportOwner.h"
 #include "core/report/ReportPages.h"
 #include "core/report/TRDprint.h"
+#include "core/search/ItemListModel.h"
+#include "core/search/ItemRow.h"
 #include "core/search/SearchTsvWriter.h"
 #include "core/session/SalesSession.h"
 #include "core/settings/ConnectionSettings.h"
 #include "core/settings/ErrorText.h"
 #include "core/settings/MissingServerFile.h"
+#include "grid/model/GridRowModel.h"
 #include "print/ReportPrinter.h"
 
 #include <QCoreApplication>
@@ -40,10 +49,60 @@ void runSearch(SalesSession &session, const CliOptions &options)
     session.search(salesperson, options.firstDay, options.lastDay, options.filter);
 }
 
+// The search through the grid's rows: the columns chosen, grouped, in the
+// format asked, to standard output or a file.
+void writeSearchTable(const CliOptions &options, const SalesSession &session)
+{
+    ItemListModel items(&session.items(), ItemListModel::resultColumns());
+    const ItemSearch::Totals &totals = *session.totals();
+    GridRowModel rows(&items, &items);
+    for (size_t level = 0; level < options.groups.size(); ++level)
+        rows.groupBy(options.groups[level], static_cast<int>(level));
+    std::vector<int> columns = options.columns;
+    if (columns.empty()) {
+        for (int c = 0; c < ItemRow::ColumnCount; ++c)
+            columns.push_back(c);
+    }
+    const GridExportTable table(rows, items, columns);
+    const auto writeTo = [&](QIODevice &device) {
+        if (options.format == QLatin1String("csv")) {
+            TextExport::writeCsv(table, device);
+        } else if (options.format == QLatin1String("json")) {
+            JsonExport::write(table, device,
+                { { QStringLiteral("VENDA"), totals.sales },
+                    { QStringLiteral("SOBRELA"), totals.sobrela } });
+        } else {
+            TextExport::writeTsv(table, device, true);
+            const QByteArray closing = "VENDA\t" + DisplayFormat::amount(totals.sales).toUtf8()
+                + "\nSOBRELA\t" + DisplayFormat::amount(totals.sobrela).toUtf8() + '\n';
+            if (device.write(closing) != closing.size())
+                throw Error(QCoreApplication::translate(
+                    "sobrela-cli", "Não foi possível gravar a saída: %1")
+                                .arg(device.errorString()));
+        }
+    };
+    if (options.format == QLatin1String("xlsx")) {
+        XlsxExport::write(table, options.outputFile);
+    } else if (!options.outputFile.isEmpty()) {
+        OutputFile::write(options.outputFile, writeTo);
+    } else {
+        QFile out;
+        if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw Error(
+                QCoreApplication::translate("sobrela-cli", "Não foi possível gravar a saída: %1")
+                    .arg(out.errorString()));
+        writeTo(out);
+    }
+}
+
 void printSearch(const CliOptions &options)
 {
     SalesSession session(ConnectionSettings::forApplication());
     runSearch(session, options);
+    if (!options.plainSearch()) {
+        writeSearchTable(options, session);
+        return;
+    }
     QFile out;
     // Unbuffered: the writer hands over large chunks, and a failed write shows at once.
     if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -2,18 +2,30 @@
 
 #include "core/common/NumericLocale.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace Sobrela {
+
+// The user's settings (the grid's saved layout among them) go to a folder of
+// the test's own, so that a test never reads or changes the user's.
+inline void keepSettingsAside()
+{
+    static QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+}
 
 // Qt Test's main functions with one step added: LC_NUMERIC goes back to "C"
 // right after the application object took the locale from the environment,
 // as in the two programs, so that every test runs under the users' locale
 // (the test command sets pt_BR.UTF-8) the way the programs do.
 #define SOBRELA_TEST_MAIN(TestObject)                                                              \
-    QTEST_MAIN_WRAPPER(TestObject, QTEST_MAIN_SETUP() NumericLocale::pin();)
+    QTEST_MAIN_WRAPPER(TestObject, QTEST_MAIN_SETUP() NumericLocale::pin(); keepSettingsAside();)
 
 #define SOBRELA_TEST_GUILESS_MAIN(TestObject)                                                      \
-    QTEST_MAIN_WRAPPER(TestObject, QTEST_QAPP_SETUP(QCoreApplication) NumericLocale::pin();)
+    QTEST_MAIN_WRAPPER(TestObject, QTEST_QAPP_SETUP(QCoreApplication) NumericLocale::pin();        \
+                       keepSettingsAside();)
 
 } // namespace Sobrela

@@ -18,15 +18,17 @@ void Money::addAmount(long double amount)
 
 qint64 Money::roundToCount(long double scaled)
 {
-    // nearbyintl rounds in the current mode, which the program never changes
-    // from round-to-nearest, ties to even.
-    const long double rounded = std::nearbyintl(scaled);
-    // Both limits are exact in a 64-bit significand; NaN fails both tests.
+    // Every integer of the range and every value near its ends is exact in a
+    // 64-bit significand, so a value inside [-2^63, 2^63) rounds into the
+    // range; NaN fails both tests.
     constexpr long double lowest = -9223372036854775808.0L;
-    constexpr long double highest = 9223372036854775807.0L;
-    if (!(rounded >= lowest && rounded <= highest))
+    constexpr long double pastHighest = 9223372036854775808.0L;
+    if (!(scaled >= lowest && scaled < pastHighest))
         throw Error(QStringLiteral("Invalid floating point operation"));
-    return static_cast<qint64>(rounded);
+    // llrintl rounds in the current mode, which the program never changes
+    // from round-to-nearest, ties to even; unlike nearbyintl it needs no
+    // saving of the floating-point state, which sums of a million rows feel.
+    return static_cast<qint64>(std::llrint(scaled));
 }
 
 } // namespace Sobrela

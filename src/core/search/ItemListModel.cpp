@@ -2,6 +2,8 @@
 
 #include "core/data/ResultSet.h"
 #include "core/data/SqlQuery.h"
+#include "core/search/ItemRow.h"
+#include "grid/model/GridRowModel.h"
 
 namespace Sobrela {
 
@@ -21,23 +23,48 @@ const std::vector<ItemListModel::Column> &ItemListModel::gridColumns()
         { "P.TABELA", "ptabela", 94 },
         { "PREÇO", "punit", 80 },
         { "SOBRELA", "SOBRELA", 87 },
+        { "VENDA", "", 94, Computed::Sales },
+        { "SOBRELA % DA TABELA", "", 87, Computed::SobrelaOfTable },
+        { "SOBRELA % DA VENDA", "", 87, Computed::SobrelaOfSales },
     };
     return columns;
 }
 
+std::vector<ItemListModel::Column> ItemListModel::resultColumns()
+{
+    std::vector<Column> columns;
+    for (const ItemRow::Column &c : ItemRow::columns())
+        columns.push_back({ c.name, c.name, 0 });
+    for (const Column &c : gridColumns()) {
+        if (c.computed != Computed::None)
+            columns.push_back(c);
+    }
+    return columns;
+}
+
 ItemListModel::ItemListModel(SqlQuery *items, QObject *parent)
+    : ItemListModel(items, gridColumns(), parent)
+{ }
+
+ItemListModel::ItemListModel(SqlQuery *items, const std::vector<Column> &columns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_items(items)
+    , m_columns(columns)
+    , m_sumRule(*this)
 {
-    for (const Column &c : gridColumns()) {
+    for (const Column &c : m_columns) {
         const QString name = QString::fromLatin1(c.field);
-        m_fields.push_back(items->fieldByName(name));
-        for (int i = 0; i < items->fieldCount(); ++i) {
-            if (items->fieldDef(i).name.compare(name, Qt::CaseInsensitive) == 0) {
-                m_fieldIndexes.push_back(i);
-                break;
+        int index = -1;
+        if (c.computed == Computed::None) {
+            m_fields.push_back(items->fieldByName(name));
+            for (int i = 0; i < items->fieldCount() && index < 0; ++i) {
+                if (items->fieldDef(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                    index = i;
             }
+        } else {
+            m_fields.emplace_back();
         }
+        m_fieldIndexes.push_back(index);
     }
     findResultColumns();
     connect(items, &SqlQuery::rowsAboutToChange, this, &ItemListModel::beginResetModel);
@@ -47,13 +74,91 @@ ItemListModel::ItemListModel(SqlQuery *items, QObject *parent)
     });
 }
 
+int ItemListModel::amountColumn(const char *field) const
+{
+    const QString name = QString::fromLatin1(field);
+    for (int i = 0; i < m_items->fieldCount(); ++i) {
+        if (m_items->fieldDef(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return m_items->fieldDef(i).column;
+    }
+    return -1;
+}
+
 void ItemListModel::findResultColumns()
 {
     m_resultColumns.assign(m_fieldIndexes.size(), -1);
+    m_qt = m_punit = m_ptabela = m_sobrela = -1;
     if (!m_items->isActive())
         return;
-    for (size_t c = 0; c < m_fieldIndexes.size(); ++c)
-        m_resultColumns[c] = m_items->fieldDef(m_fieldIndexes[c]).column;
+    for (size_t c = 0; c < m_fieldIndexes.size(); ++c) {
+        if (m_fieldIndexes[c] >= 0)
+            m_resultColumns[c] = m_items->fieldDef(m_fieldIndexes[c]).column;
+    }
+    m_qt = amountColumn("qt");
+    m_punit = amountColumn("punit");
+    m_ptabela = amountColumn("ptabela");
+    m_sobrela = amountColumn("SOBRELA");
+}
+
+ItemListModel::Amounts ItemListModel::amountsAt(int row) const
+{
+    Amounts a;
+    if (m_qt < 0)
+        return a;
+    const ResultSet &r = m_items->result();
+    const auto read = [&r, row](int column) -> long double {
+        return column >= 0 && !r.isNull(row, column) ? r.doubleAt(row, column) : 0.0;
+    };
+    a.quantity = read(m_qt);
+    a.price = read(m_punit);
+    a.tablePrice = read(m_ptabela);
+    a.sobrela = read(m_sobrela);
+    a.hasTablePrice = a.tablePrice != 0;
+    return a;
+}
+
+std::optional<double> ItemListModel::computedAt(int row, Computed computed) const
+{
+    if (m_qt < 0)
+        return std::nullopt;
+    const ResultSet &r = m_items->result();
+    const auto isNull = [&r, row](int column) { return column < 0 || r.isNull(row, column); };
+    const Amounts a = amountsAt(row);
+    switch (computed) {
+    case Computed::Sales:
+        if (isNull(m_qt) || isNull(m_punit))
+            return std::nullopt;
+        return static_cast<double>(a.quantity * a.price);
+    case Computed::SobrelaOfTable: {
+        const long double table = a.quantity * a.tablePrice;
+        if (isNull(m_sobrela) || table == 0)
+            return std::nullopt;
+        return static_cast<double>(a.sobrela * 100 / table);
+    }
+    case Computed::SobrelaOfSales: {
+        const long double sales = a.quantity * a.price;
+        if (isNull(m_sobrela) || sales == 0)
+            return std::nullopt;
+        return static_cast<double>(a.sobrela * 100 / sales);
+    }
+    case Computed::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+DisplayFormat::Pattern ItemListModel::patternOf(int column) const
+{
+    switch (this->column(column).computed) {
+    case Computed::None:
+        return fieldOf(column).pattern();
+    case Computed::Sales:
+        return DisplayFormat::Pattern::Amount;
+    case Computed::SobrelaOfTable:
+    case Computed::SobrelaOfSales:
+        break;
+    }
+    return DisplayFormat::Pattern::Percent;
 }
 
 SqlField ItemListModel::fieldOf(int column) const
@@ -73,6 +178,8 @@ int ItemListModel::typedRowCount() const
 
 GridRows::Kind ItemListModel::kind(int column) const
 {
+    if (this->column(column).computed != Computed::None)
+        return m_qt < 0 ? Kind::Empty : Kind::Float;
     const int c = resultColumn(column);
     if (c < 0)
         return Kind::Empty;
@@ -97,6 +204,9 @@ GridRows::Kind ItemListModel::kind(int column) const
 
 bool ItemListModel::isNull(int row, int column) const
 {
+    const Computed computed = this->column(column).computed;
+    if (computed != Computed::None)
+        return !computedAt(row, computed);
     const int c = resultColumn(column);
     return c < 0 || m_items->result().isNull(row, c);
 }
@@ -119,6 +229,9 @@ qint64 ItemListModel::integerAt(int row, int column) const
 
 double ItemListModel::doubleAt(int row, int column) const
 {
+    const Computed computed = this->column(column).computed;
+    if (computed != Computed::None)
+        return computedAt(row, computed).value_or(0.0);
     return m_items->result().doubleAt(row, resultColumn(column));
 }
 
@@ -139,15 +252,29 @@ int ItemListModel::rowCount(const QModelIndex &parent) const
 
 int ItemListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_fields.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
 QVariant ItemListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const SqlField &f = m_fields[static_cast<size_t>(index.column())];
     const int row = index.row();
+    const Computed computed = column(index.column()).computed;
+    if (computed != Computed::None) {
+        const std::optional<double> value = computedAt(row, computed);
+        switch (role) {
+        case Qt::DisplayRole:
+            return value ? DisplayFormat::apply(patternOf(index.column()), *value) : QString();
+        case SortRole:
+            return value ? QVariant(*value) : QVariant();
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return QVariant();
+        }
+    }
+    const SqlField &f = m_fields[static_cast<size_t>(index.column())];
     switch (role) {
     case Qt::DisplayRole:
         return f.displayTextAt(row);
@@ -182,10 +309,33 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-        && section < static_cast<int>(gridColumns().size()))
-        return QString::fromUtf8(gridColumns()[static_cast<size_t>(section)].caption);
-    return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const Column &c = column(section);
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromUtf8(c.caption);
+    case GridRowModel::HeaderHiddenByDefaultRole:
+        return c.computed != Computed::None;
+    case Qt::ToolTipRole:
+        switch (c.computed) {
+        case Computed::Sales:
+            return tr("VENDA: quantidade × preço unitário (qt × punit).");
+        case Computed::SobrelaOfTable:
+            return tr(
+                "SOBRELA % DA TABELA: sobrela ÷ (qt × preço de tabela). Vazio onde o preço de "
+                "tabela é 0 ou nulo. Nos grupos e no total, calculado das somas.");
+        case Computed::SobrelaOfSales:
+            return tr(
+                "SOBRELA % DA VENDA: sobrela ÷ (qt × preço unitário), a parte da venda acima da "
+                "tabela. Nos grupos e no total, calculado das somas.");
+        case Computed::None:
+            break;
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
 }
 
 } // namespace Sobrela

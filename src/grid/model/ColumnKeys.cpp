@@ -51,6 +51,11 @@ bool ColumnKeys::isNull(int row) const
     return m_rows.isNull(row, m_column);
 }
 
+bool ColumnKeys::isBlank(int row) const
+{
+    return isNull(row) || (isText() && m_ranks[static_cast<size_t>(row)] == m_emptyRank);
+}
+
 quint64 ColumnKeys::key(int row) const
 {
     switch (m_type) {
@@ -123,6 +128,8 @@ void ColumnKeys::rankTexts(const QLocale &locale)
             rankOfId[id] = rankOfId[byOrder[i - 1]];
         } else {
             rankOfId[id] = static_cast<quint32>(m_rankSample.size());
+            if (texts[id].isEmpty())
+                m_emptyRank = rankOfId[id];
             m_rankSample.push_back(firstRow[id]);
         }
     }

@@ -28,6 +28,8 @@ public:
     GridRows::Kind type() const { return m_type; }
     bool isText() const { return m_type == GridRows::Kind::Text; }
     bool isNull(int row) const;
+    // Null, or a text with nothing in it: groups take both as one value.
+    bool isBlank(int row) const;
     quint64 key(int row) const;
 
     // Texts only: the number of distinct ranks, and the text of a rank.
@@ -47,6 +49,7 @@ private:
     GridRows::Kind m_type;
     std::vector<quint32> m_ranks; // texts: rank of every row
     std::vector<int> m_rankSample; // texts: a row holding each rank's text
+    quint64 m_emptyRank = ~quint64(0); // texts: the rank of "", if any row holds it
 };
 
 } // namespace Sobrela

@@ -2,6 +2,7 @@
 
 #include "ColumnKeys.h"
 #include "GridRows.h"
+#include "GridSumRule.h"
 
 #include <algorithm>
 #include <deque>
@@ -47,6 +48,11 @@ GridRowModel::GridRowModel(QAbstractItemModel *source, const GridRows *rows, QOb
 QString GridRowModel::blanksText()
 {
     return QStringLiteral("(Blanks)");
+}
+
+QString GridRowModel::emptyGroupText()
+{
+    return tr("(vazio)");
 }
 
 // --- state -----------------------------------------------------------------
@@ -146,11 +152,110 @@ RowArrangement::Rules GridRowModel::rules() const
 
 void GridRowModel::rebuild(bool keepExpansion)
 {
-    if (m_rows->typedRowCount() == 0) {
+    if (m_rows->typedRowCount() == 0)
         m_arrangement.clear();
+    else
+        m_arrangement.arrange(*m_rows, rules(), QLocale(), keepExpansion);
+    m_sumsStale = true;
+}
+
+bool GridRowModel::hasSums() const
+{
+    return m_rows->sumRule() != nullptr;
+}
+
+void GridRowModel::sumRows() const
+{
+    m_sumsStale = false;
+    m_sumRule = m_rows->sumRule();
+    const GridSumRule *rule = m_sumRule;
+    m_sumCount = rule ? rule->sumCount() : 0;
+    m_levelOffset.clear();
+    m_sums = std::vector<qint64>();
+    m_totals.assign(static_cast<size_t>(m_sumCount), 0);
+    if (!rule || m_sumCount == 0)
         return;
+    const RowArrangement &a = m_arrangement;
+    const int levels = a.levelCount();
+    const size_t count = static_cast<size_t>(m_sumCount);
+    int groups = 0;
+    for (int level = 0; level < levels; ++level) {
+        m_levelOffset.push_back(groups);
+        groups += a.groupCount(level);
     }
-    m_arrangement.arrange(*m_rows, rules(), QLocale(), keepExpansion);
+    m_sums.assign(static_cast<size_t>(groups) * count, 0);
+
+    // Every shown position's group at each level, from the innermost out.
+    std::vector<std::vector<int>> parentOf(static_cast<size_t>(levels));
+    for (int level = 0; level + 1 < levels; ++level) {
+        std::vector<int> &parents = parentOf[static_cast<size_t>(level + 1)];
+        parents.resize(static_cast<size_t>(a.groupCount(level + 1)));
+        for (int group = 0; group < a.groupCount(level); ++group) {
+            for (int child = a.firstChild(level, group); child < a.childEnd(level, group); ++child)
+                parents[static_cast<size_t>(child)] = group;
+        }
+    }
+    std::vector<int> innermostOf;
+    if (levels > 0) {
+        innermostOf.resize(static_cast<size_t>(a.rowCount()));
+        for (int group = 0; group < a.groupCount(levels - 1); ++group) {
+            for (int p = a.groupBegin(levels - 1, group); p < a.groupEnd(levels - 1, group); ++p)
+                innermostOf[static_cast<size_t>(p)] = group;
+        }
+    }
+
+    std::vector<qint64 *> blocks(static_cast<size_t>(levels) + 1);
+    blocks[0] = m_totals.data();
+    try {
+        addRows(blocks, innermostOf, parentOf);
+    } catch (...) {
+        // A sum out of the rule's range: the rows show no sums rather than
+        // wrong ones, and the painting that asked goes on.
+        m_sumCount = 0;
+        m_sums = std::vector<qint64>();
+        m_totals.clear();
+    }
+}
+
+void GridRowModel::addRows(std::vector<qint64 *> &blocks, const std::vector<int> &innermostOf,
+    const std::vector<std::vector<int>> &parentOf) const
+{
+    const RowArrangement &a = m_arrangement;
+    const int levels = a.levelCount();
+    const size_t count = static_cast<size_t>(m_sumCount);
+    for (int row = 0; row < a.sourceRowCount(); ++row) {
+        const int position = a.position(row);
+        if (position < 0)
+            continue;
+        if (levels > 0) {
+            int group = innermostOf[static_cast<size_t>(position)];
+            for (int level = levels - 1; level >= 0; --level) {
+                const size_t flat
+                    = static_cast<size_t>(m_levelOffset[static_cast<size_t>(level)] + group);
+                blocks[static_cast<size_t>(level) + 1] = m_sums.data() + flat * count;
+                if (level > 0)
+                    group = parentOf[static_cast<size_t>(level)][static_cast<size_t>(group)];
+            }
+        }
+        m_sumRule->addRow(row, blocks.data(), levels + 1);
+    }
+}
+
+const qint64 *GridRowModel::sumsOf(int level, int group) const
+{
+    if (m_sumsStale)
+        sumRows();
+    const size_t flat = static_cast<size_t>(m_levelOffset[static_cast<size_t>(level)] + group);
+    return m_sums.data() + flat * static_cast<size_t>(m_sumCount);
+}
+
+QVariant GridRowModel::summaryData(int column, int role) const
+{
+    if (m_sumsStale)
+        sumRows();
+    if (!m_sumRule || m_sumCount == 0)
+        return QVariant();
+    return m_sumRule->sumData(column, m_totals.data(), role);
 }
 
 void GridRowModel::rearrange(bool keepExpansion)
@@ -444,14 +549,23 @@ QVariant GridRowModel::data(const QModelIndex &index, int role) const
         return n.level;
     case GroupExpandedRole:
         return m_arrangement.isExpanded(n.level, n.group);
-    case Qt::DisplayRole: {
-        if (index.column() != 0)
+    case Qt::DisplayRole:
+        if (index.column() == 0) {
+            const int row = m_arrangement.sourceRow(m_arrangement.groupBegin(n.level, n.group));
+            const QString caption = m_source->headerData(column, Qt::Horizontal).toString();
+            const QString value = m_source->data(m_source->index(row, column)).toString();
+            return QStringLiteral("%1 : %2 (%3)")
+                .arg(caption, value.isEmpty() ? emptyGroupText() : value)
+                .arg(count);
+        }
+        [[fallthrough]];
+    case Qt::EditRole:
+    case Qt::TextAlignmentRole:
+        if (m_sumsStale)
+            sumRows();
+        if (!m_sumRule || m_sumCount == 0)
             return QVariant();
-        const int row = m_arrangement.sourceRow(m_arrangement.groupBegin(n.level, n.group));
-        const QString caption = m_source->headerData(column, Qt::Horizontal).toString();
-        const QString value = m_source->data(m_source->index(row, column)).toString();
-        return QStringLiteral("%1 : %2 (%3)").arg(caption, value).arg(count);
-    }
+        return m_sumRule->sumData(index.column(), sumsOf(n.level, n.group), role);
     default:
         return QVariant();
     }

@@ -11,6 +11,7 @@
 namespace Sobrela {
 
 class GridRows;
+class GridSumRule;
 
 // The rows of a table model as the grid shows them: filtered by the
 // header filters, sorted by one column, grouped by the columns dragged into
@@ -35,6 +36,7 @@ public:
         GroupExpandedRole, // bool
         HeaderSortRole, // header: int Qt::SortOrder while sorted by the section
         HeaderFilterRole, // header: bool, a filter is set on the section
+        HeaderHiddenByDefaultRole, // header, from the source: bool, shown only when chosen
     };
     static constexpr int MaxLevels = 15;
 
@@ -84,6 +86,16 @@ public:
     // whether the column's own filter lets it through.
     std::vector<FilterChoice> filterChoices(int column) const;
     static QString blanksText();
+    // The caption of the group of rows with no value in the grouping column.
+    static QString emptyGroupText();
+
+    // Sums, when the rows have a sum rule: group rows show theirs under the
+    // summed columns (data() of a group's item in that column), and the
+    // summary row the sums of every row shown, after the filters. Rows are
+    // added in the result's order whatever the sort, so that the sums come
+    // out the same as the owner's own totals of the same rows.
+    bool hasSums() const;
+    QVariant summaryData(int column, int role = Qt::DisplayRole) const;
 
     // Groups: expansion, and the lines the view shows.
     bool isGroupRow(const QModelIndex &index) const;
@@ -93,6 +105,8 @@ public:
     int lineCount() const { return m_arrangement.lineCount(); }
     QModelIndex indexAtLine(int line, int column = 0) const;
     int lineOf(const QModelIndex &index) const; // -1 when a collapsed group hides it
+    // The item of a group of the arrangement (collapsed parents or not).
+    QModelIndex groupIndex(int level, int group) const { return indexOfGroup(level, group); }
 
     // Result rows and items: the data row of a result row (invalid when the
     // filter hides it), or the nearest shown item for it (its data row, else
@@ -144,6 +158,10 @@ private:
     RowArrangement::Rules rules() const;
     void rearrange(bool keepExpansion);
     void rebuild(bool keepExpansion);
+    void sumRows() const; // when first asked for after a change
+    void addRows(std::vector<qint64 *> &blocks, const std::vector<int> &innermostOf,
+        const std::vector<std::vector<int>> &parentOf) const;
+    const qint64 *sumsOf(int level, int group) const;
 
     QAbstractItemModel *m_source;
     const GridRows *m_rows;
@@ -152,6 +170,12 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<GroupLevel> m_groups;
     std::map<int, ColumnFilter> m_filters;
+    mutable bool m_sumsStale = true;
+    mutable const GridSumRule *m_sumRule = nullptr;
+    mutable int m_sumCount = 0;
+    mutable std::vector<int> m_levelOffset; // first flat group number of each level
+    mutable std::vector<qint64> m_sums; // per flat group, m_sumCount each
+    mutable std::vector<qint64> m_totals; // the summary row's
 };
 
 } // namespace Sobrela

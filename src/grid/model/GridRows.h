@@ -6,6 +6,8 @@
 
 namespace Sobrela {
 
+class GridSumRule;
+
 // The typed values behind a grid's columns, by which the grid sorts, groups
 // and filters rows on their values rather than on their display texts. The
 // columns are the grid's own (the source model's). Implemented by whatever
@@ -33,6 +35,8 @@ public:
     virtual double doubleAt(int row, int column) const = 0;
     virtual QByteArray textBytesAt(int row, int column) const = 0;
     virtual QString textAt(int row, int column) const = 0;
+    // How group rows and the summary row sum the rows; none by default.
+    virtual const GridSumRule *sumRule() const { return nullptr; }
 
 protected:
     GridRows() = default;

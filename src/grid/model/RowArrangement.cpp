@@ -37,12 +37,14 @@ void stableSortBy(std::vector<int> &order, const ColumnKeys &keys, bool descendi
         *out++ = k.second;
 }
 
-bool sameValue(const ColumnKeys &keys, int a, int b)
+// Blanks (null or empty text) are one group: the empty text sorts first
+// among the texts, so it lies next to the nulls either way.
+bool sameGroup(const ColumnKeys &keys, int a, int b)
 {
-    const bool nullA = keys.isNull(a);
-    if (nullA != keys.isNull(b))
+    const bool blankA = keys.isBlank(a);
+    if (blankA != keys.isBlank(b))
         return false;
-    return nullA || keys.key(a) == keys.key(b);
+    return blankA || keys.key(a) == keys.key(b);
 }
 
 } // namespace
@@ -119,7 +121,7 @@ void RowArrangement::arrange(
         size_t changed = 0;
         if (position > 0) {
             const int before = m_order[static_cast<size_t>(position) - 1];
-            while (changed < levels && sameValue(groupKeys[changed], row, before))
+            while (changed < levels && sameGroup(groupKeys[changed], row, before))
                 ++changed;
         }
         for (size_t level = changed; level < levels; ++level) {

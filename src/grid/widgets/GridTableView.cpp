@@ -37,7 +37,13 @@ GridTableView::GridTableView(QWidget *parent)
     setDragEnabled(false);
     setAutoScroll(true);
     viewport()->setBackgroundRole(QPalette::Base);
-    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        // Hiding a section sizes it 0: the width it had is kept.
+        if (size > 0) {
+            if (static_cast<size_t>(column) >= m_widths.size())
+                m_widths.resize(static_cast<size_t>(column) + 1, 0);
+            m_widths[static_cast<size_t>(column)] = size;
+        }
         updateGeometries();
         viewport()->update();
     });
@@ -60,6 +66,8 @@ void GridTableView::setModel(QAbstractItemModel *model)
     Q_ASSERT(m_rows || !model);
     QAbstractItemView::setModel(model);
     m_header->setModel(model);
+    m_columnHidden.clear();
+    showDefaultColumns();
     if (m_rows) {
         connect(m_rows, &GridRowModel::linesChanged, this, &GridTableView::linesChanged);
         connect(m_rows, &GridRowModel::arrangementChanged, m_header->viewport(),
@@ -76,12 +84,53 @@ void GridTableView::setIndicatorWidth(int width)
 
 void GridTableView::setColumnWidth(int column, int width)
 {
+    if (width > 0 && column >= 0) {
+        if (static_cast<size_t>(column) >= m_widths.size())
+            m_widths.resize(static_cast<size_t>(column) + 1, 0);
+        m_widths[static_cast<size_t>(column)] = width;
+    }
     m_header->resizeSection(column, width);
 }
 
 int GridTableView::columnWidth(int column) const
 {
-    return m_header->sectionSize(column);
+    if (!m_header->isSectionHidden(column))
+        return m_header->sectionSize(column);
+    const bool kept = column >= 0 && static_cast<size_t>(column) < m_widths.size()
+        && m_widths[static_cast<size_t>(column)] > 0;
+    return kept ? m_widths[static_cast<size_t>(column)] : m_header->defaultSectionSize();
+}
+
+bool GridTableView::isColumnShown(int column) const
+{
+    return column >= 0 && static_cast<size_t>(column) < m_columnHidden.size()
+        ? !m_columnHidden[static_cast<size_t>(column)]
+        : true;
+}
+
+void GridTableView::setColumnShown(int column, bool shown)
+{
+    if (column < 0 || isColumnShown(column) == shown)
+        return;
+    if (static_cast<size_t>(column) >= m_columnHidden.size())
+        m_columnHidden.resize(static_cast<size_t>(column) + 1, false);
+    m_columnHidden[static_cast<size_t>(column)] = !shown;
+    syncHiddenSections();
+    refresh();
+    Q_EMIT columnsShownChanged();
+}
+
+void GridTableView::showDefaultColumns()
+{
+    m_columnHidden.clear();
+    if (m_rows) {
+        for (int column = 0; column < m_rows->columnCount(); ++column)
+            m_columnHidden.push_back(
+                m_rows->headerData(column, Qt::Horizontal, GridRowModel::HeaderHiddenByDefaultRole)
+                    .toBool());
+    }
+    syncHiddenSections();
+    refresh();
 }
 
 int GridTableView::lineHeight() const
@@ -164,7 +213,7 @@ void GridTableView::syncHiddenSections()
     if (!m_rows)
         return;
     for (int column = 0; column < m_header->count(); ++column)
-        m_header->setSectionHidden(column, m_rows->isGrouped(column));
+        m_header->setSectionHidden(column, m_rows->isGrouped(column) || !isColumnShown(column));
 }
 
 // --- geometry and scrolling ------------------------------------------------
@@ -502,7 +551,25 @@ void GridTableView::paintGroupRow(
         painter.drawLine(
             button.center().x(), button.top() + 2, button.center().x(), button.bottom() - 2);
 
+    // The group's sums under their columns; the caption stops short of them.
     QRect text(button.right() + 6, rect.top(), rect.width() - button.right() - 8, rect.height());
+    painter.setPen(palette().color(QPalette::Text));
+    const int viewWidth = viewport()->width();
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int column = m_header->logicalIndex(visual);
+        if (column == 0 || m_header->isSectionHidden(column))
+            continue;
+        const QString sum = group.siblingAtColumn(column).data(Qt::DisplayRole).toString();
+        const int x = m_header->sectionViewportPosition(column);
+        const int w = m_header->sectionSize(column);
+        if (sum.isEmpty() || x + w <= 0 || x >= viewWidth)
+            continue;
+        const QRect inside = QRect(x, rect.top(), w, rect.height()).adjusted(3, 0, -4, -1);
+        painter.drawText(inside, Qt::AlignRight | Qt::AlignVCenter,
+            fontMetrics().elidedText(sum, Qt::ElideRight, inside.width()));
+        if (x > text.left() && x < text.right())
+            text.setRight(x - 4);
+    }
     const QString label = group.data(Qt::DisplayRole).toString();
     if (focused) {
         const QRect back(text.left() - 2, rect.top() + 1,

@@ -35,7 +35,14 @@ public:
     static QString noDataText();
     void setIndicatorWidth(int width);
     void setColumnWidth(int column, int width);
+    // A hidden column's is the width it shows with again.
     int columnWidth(int column) const;
+    // Columns the user chose to see: a grouped column shows in the group-by
+    // box whatever its choice. Columns the source marks hidden by default
+    // (GridRowModel::HeaderHiddenByDefaultRole) start hidden.
+    bool isColumnShown(int column) const;
+    void setColumnShown(int column, bool shown);
+    void showDefaultColumns();
 
     int lineHeight() const;
     int firstVisibleLine() const;
@@ -52,6 +59,7 @@ public:
 
 Q_SIGNALS:
     void gridDoubleClicked();
+    void columnsShownChanged();
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -90,6 +98,8 @@ private:
     QElapsedTimer m_lastFocusFrame;
     QTimer m_focusFrame;
     std::vector<QPersistentModelIndex> m_focusLeft;
+    std::vector<bool> m_columnHidden; // the user's choice, by logical column
+    std::vector<int> m_widths; // by logical column, kept while a column is hidden
 };
 
 } // namespace Sobrela

@@ -11,7 +11,9 @@
 #include "core/search/LookupListModel.h"
 #include "core/session/SalesSession.h"
 #include "grid/widgets/DataGrid.h"
+#include "grid/widgets/GridLayoutStore.h"
 #include "grid/widgets/GridTableView.h"
+#include "GridExportCommand.h"
 #include "gui/chart/ChartWindow.h"
 #include "gui/common/ErrorBox.h"
 #include "gui/common/FormFont.h"
@@ -176,6 +178,10 @@ void TfrmSobrela::buildControls()
     for (size_t i = 0; i < columns.size(); ++i)
         cxGrid1DBTableView1->setColumnWidth(
             static_cast<int>(i), columns[i].width ? px(columns[i].width) : defaultWidth);
+    // That is the reference layout ("Restaurar padrão"); the user's own comes back over it.
+    cxGrid1->markDefaultLayout();
+    new GridExportCommand(cxGrid1, DataSource1);
+    new GridLayoutStore(cxGrid1, QStringLiteral("grade"));
     layout->addWidget(cxGrid1, 1);
 
     Panel2 = panel(41);
@@ -233,6 +239,7 @@ void TfrmSobrela::wireEvents()
     actGrafico->setObjectName(QStringLiteral("actGrafico"));
     actGrafico->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     addAction(actGrafico);
+    cxGrid1->addContextAction(actGrafico);
     connect(actGrafico, &QAction::triggered, this, guarded(&TfrmSobrela::actGraficoExecute));
 
     // The history has no button of its own, so that every control keeps its

@@ -1,0 +1,67 @@
+#include "GridExportCommand.h"
+
+#include "core/common/OutputFile.h"
+#include "core/export/GridExportTable.h"
+#include "core/export/TextExport.h"
+#include "core/export/XlsxExport.h"
+#include "core/search/ItemListModel.h"
+#include "grid/widgets/DataGrid.h"
+#include "grid/widgets/GridHeader.h"
+#include "grid/widgets/GridTableView.h"
+#include "gui/common/ErrorBox.h"
+
+#include <QAction>
+#include <QFileDialog>
+
+namespace Sobrela {
+
+GridExportCommand::GridExportCommand(DataGrid *grid, const ItemListModel *items)
+    : QObject(grid)
+    , m_grid(grid)
+    , m_items(items)
+    , m_action(new QAction(tr("Exportar…"), this))
+{
+    m_action->setObjectName(QStringLiteral("actExportar"));
+    m_action->setShortcut(QKeySequence(tr("Ctrl+E")));
+    grid->addGridAction(m_action);
+    grid->addContextAction(m_action);
+    connect(m_action, &QAction::triggered, this, &GridExportCommand::run);
+}
+
+std::vector<int> GridExportCommand::shownColumns() const
+{
+    std::vector<int> columns;
+    const GridHeader *header = m_grid->view()->header();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column))
+            columns.push_back(column);
+    }
+    return columns;
+}
+
+void GridExportCommand::exportTo(const QString &fileName) const
+{
+    const GridExportTable table(*m_grid->rows(), *m_items, shownColumns());
+    if (fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        XlsxExport::write(table, fileName);
+    else
+        OutputFile::write(fileName, [&table](QIODevice &out) { TextExport::writeCsv(table, out); });
+}
+
+void GridExportCommand::run()
+{
+    QWidget *window = m_grid->window();
+    QString selected;
+    const QString fileName = QFileDialog::getSaveFileName(window, tr("Exportar"), QString(),
+        tr("Planilha do Excel (*.xlsx);;Texto separado por vírgulas (*.csv)"), &selected);
+    if (fileName.isEmpty())
+        return;
+    QString target = fileName;
+    if (QFileInfo(target).suffix().isEmpty())
+        target += selected.contains(QLatin1String("xlsx")) ? QLatin1String(".xlsx")
+                                                           : QLatin1String(".csv");
+    ErrorBox::guard(window, [this, &target] { exportTo(target); });
+}
+
+} // namespace Sobrela

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QAction;
+
+namespace Sobrela {
+
+class DataGrid;
+class ItemListModel;
+
+// "Exportar…" (Ctrl+E) on the item grid's menu: what the grid shows (its
+// shown columns in their order, the filters, the sort, the groups with their
+// subtotals and the total) written to a CSV or XLSX file the user names.
+class GridExportCommand : public QObject
+{
+    Q_OBJECT
+public:
+    GridExportCommand(DataGrid *grid, const ItemListModel *items);
+
+    QAction *action() const { return m_action; }
+    // The grid's shown columns, in the order shown.
+    std::vector<int> shownColumns() const;
+    // Writes by the name's suffix: ".xlsx" a workbook, else CSV. Throws Error.
+    void exportTo(const QString &fileName) const;
+
+private:
+    void run();
+
+    DataGrid *m_grid;
+    const ItemListModel *m_items;
+    QAction *m_action;
+};
+
+} // namespace Sobrela

@@ -1,0 +1,312 @@
+#include "core/common/Error.h"
+#include "core/data/DbConnection.h"
+#include "core/data/ResultSet.h"
+#include "core/data/SqlQuery.h"
+#include "core/export/GridExportTable.h"
+#include "core/export/JsonExport.h"
+#include "core/export/TextExport.h"
+#include "core/export/XlsxExport.h"
+#include "core/search/ItemListModel.h"
+#include "core/search/ItemRow.h"
+#include "core/search/ItemSearch.h"
+#include "grid/model/GridRowModel.h"
+#include "ModelTesters.h"
+#include "TestMain.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <numeric>
+#include <optional>
+
+using namespace Sobrela;
+
+// The grid's rows written out and read back by other programs' parsers:
+// CSV by Python's csv module, XLSX by openpyxl, JSON by Qt's parser.
+class tst_Export : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void csvReadsBackWithGroupsAndTotals();
+    void xlsxReadsBackTypedWithOutline();
+    void jsonHasNumbersNullsAndTotals();
+    void unwritableFileFailsAndLeavesNothing();
+
+private:
+    enum { TABELA = 2, CLIENTE = 6, QTDE = 9, PTABELA = 10, SOBRELA = 12, VENDA = 13 };
+    QJsonDocument python(const char *script, const QString &file);
+    std::unique_ptr<GridExportTable> groupedTable();
+
+    QTemporaryDir folder;
+    DbConnection connection;
+    std::unique_ptr<SqlQuery> items;
+    std::unique_ptr<ItemListModel> source;
+    std::unique_ptr<GridRowModel> rows;
+};
+
+namespace {
+
+struct Item
+{
+    qint64 numped;
+    QDate date;
+    std::optional<QString> tabela;
+    QString cliente;
+    double qt;
+    std::optional<double> ptabela;
+};
+
+// Texts that a careless writer breaks: a comma, quotes, a line break.
+const QList<Item> fixture = {
+    { 9, QDate(2026, 3, 12), "VAREJO", QStringLiteral("Ana \"A\", Ltda"), 2, 4.0 },
+    { 10, QDate(2026, 3, 10), std::nullopt, QStringLiteral("Bruno\nfilial"), 1, std::nullopt },
+    { 11, QDate(2026, 3, 11), "VAREJO", QStringLiteral("Cármen"), 3, 4.5 },
+};
+
+void appendText(ResultSet &r, int column, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    r.appendText(column, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+ResultSet itemRows()
+{
+    ResultSet r;
+    for (const ItemRow::Column &c : ItemRow::columns())
+        r.addColumn(QString::fromLatin1(c.name), c.type);
+    for (const Item &i : fixture) {
+        r.appendDouble(0, 5.0);
+        r.appendDate(1, i.date);
+        r.appendInt32(2, 1);
+        r.appendInt64(3, i.numped);
+        r.appendInt64(4, 100);
+        appendText(r, 5, i.cliente);
+        r.appendInt64(6, i.numped * 10);
+        r.appendInt32(7, 1);
+        r.appendInt32(8, 10);
+        appendText(r, 9, QStringLiteral("Arroz"));
+        r.appendDouble(10, i.qt);
+        if (i.ptabela) {
+            r.appendDouble(11, *i.ptabela);
+            r.appendDouble(12, 5.0);
+            r.appendDouble(13, i.qt * (5.0 - *i.ptabela));
+        } else {
+            r.appendNull(11);
+            r.appendDouble(12, 5.0);
+            r.appendNull(13);
+        }
+        if (i.tabela)
+            appendText(r, 14, *i.tabela);
+        else
+            r.appendNull(14);
+        appendText(r, 15, QStringLiteral("PIX"));
+        r.appendDouble(16, 0.0);
+        r.endRow();
+    }
+    return r;
+}
+
+std::vector<int> columnsWithSales()
+{
+    std::vector<int> columns(14);
+    std::iota(columns.begin(), columns.end(), 0);
+    return columns;
+}
+
+} // namespace
+
+void tst_Export::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QVERIFY(folder.isValid());
+}
+
+void tst_Export::init()
+{
+    items = std::make_unique<SqlQuery>(&connection, QStringLiteral("qryLista"));
+    ItemRow::declareFields(*items);
+    source = std::make_unique<ItemListModel>(items.get());
+    rows = std::make_unique<GridRowModel>(source.get(), source.get());
+    attachModelTesters(source.get());
+    attachModelTesters(rows.get());
+    items->openRows(itemRows());
+}
+
+void tst_Export::cleanup()
+{
+    rows.reset();
+    source.reset();
+    items.reset();
+}
+
+QJsonDocument tst_Export::python(const char *script, const QString &file)
+{
+    // Debian's own Python, which has Debian's openpyxl.
+    const QString debianPython = QStringLiteral("/usr/bin/python3");
+    QProcess process;
+    process.start(QFile::exists(debianPython) ? debianPython : QStringLiteral("python3"),
+        { QStringLiteral("-c"), QString::fromUtf8(script), file });
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qWarning("%s", process.readAllStandardError().constData());
+    return QJsonDocument::fromJson(process.readAllStandardOutput());
+}
+
+// Grouped by TABELA (the null one first), sorted by CLIENTE descending.
+std::unique_ptr<GridExportTable> tst_Export::groupedTable()
+{
+    rows->groupBy(TABELA, 0);
+    rows->sort(CLIENTE, Qt::DescendingOrder);
+    return std::make_unique<GridExportTable>(*rows, *source, columnsWithSales());
+}
+
+void tst_Export::csvReadsBackWithGroupsAndTotals()
+{
+    const auto table = groupedTable();
+    const QString path = folder.filePath(QStringLiteral("itens.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    TextExport::writeCsv(*table, file);
+    file.close();
+
+    const QJsonDocument read = python(R"(
+import csv, json, sys
+raw = open(sys.argv[1], 'rb').read()
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    rows = list(csv.reader(f, strict=True))
+print(json.dumps({'bom': raw.startswith(b'\xef\xbb\xbf'), 'crlf': b'\r\n' in raw, 'rows': rows}))
+)",
+        path);
+    QVERIFY(read.isObject());
+    QVERIFY(read[QStringLiteral("bom")].toBool());
+    QVERIFY(read[QStringLiteral("crlf")].toBool());
+    const QJsonArray lines = read[QStringLiteral("rows")].toArray();
+    QCOMPARE(lines.size(), 7); // header, 2 groups, 3 rows, total
+    const auto at
+        = [&lines](int line, int column) { return lines[line].toArray()[column].toString(); };
+    QCOMPARE(at(0, 6), QStringLiteral("CLIENTE"));
+    QCOMPARE(at(0, 13), QStringLiteral("VENDA"));
+    QCOMPARE(at(1, 0), QStringLiteral("TABELA : (vazio) (1)"));
+    QCOMPARE(at(2, 6), QStringLiteral("Bruno\nfilial"));
+    QCOMPARE(at(3, 0), QStringLiteral("TABELA : VAREJO (2)"));
+    QCOMPARE(at(3, SOBRELA), QStringLiteral("3,50"));
+    QCOMPARE(at(3, QTDE), QStringLiteral("5"));
+    QCOMPARE(at(3, VENDA), QStringLiteral("25,00"));
+    QCOMPARE(at(4, 6), QStringLiteral("Cármen")); // sorted descending within the group
+    QCOMPARE(at(5, 6), QStringLiteral("Ana \"A\", Ltda"));
+    QCOMPARE(at(5, 1), QStringLiteral("12/03/2026"));
+    QCOMPARE(at(6, 0), QStringLiteral("Total"));
+    QCOMPARE(at(6, VENDA), QStringLiteral("30,00"));
+    for (const QJsonValue &line : lines)
+        QCOMPARE(line.toArray().size(), 14);
+}
+
+void tst_Export::xlsxReadsBackTypedWithOutline()
+{
+    const auto table = groupedTable();
+    const QString path = folder.filePath(QStringLiteral("itens.xlsx"));
+    XlsxExport::write(*table, path);
+
+    const QJsonDocument read = python(R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+out = {'freeze': ws.freeze_panes, 'rows': []}
+for r in range(1, ws.max_row + 1):
+    cells = []
+    for c in range(1, ws.max_column + 1):
+        cell = ws.cell(r, c)
+        cells.append({'type': type(cell.value).__name__, 'value': str(cell.value),
+                      'format': cell.number_format})
+    out['rows'].append({'level': ws.row_dimensions[r].outline_level, 'cells': cells})
+print(json.dumps(out))
+)",
+        path);
+    QVERIFY(read.isObject());
+    QCOMPARE(read[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
+    const QJsonArray lines = read[QStringLiteral("rows")].toArray();
+    QCOMPARE(lines.size(), 7);
+    const auto cell = [&lines](int line, int column, const char *what) {
+        return lines[line][QStringLiteral("cells")][column][QLatin1String(what)].toString();
+    };
+    const auto level = [&lines](int line) { return lines[line][QStringLiteral("level")].toInt(); };
+    QCOMPARE((QList<int> { level(1), level(2), level(3), level(4), level(5), level(6) }),
+        (QList<int> { 0, 1, 0, 1, 1, 0 }));
+    // A data row: typed cells in the grid's formats.
+    QCOMPARE(cell(4, 0, "type"), QStringLiteral("int"));
+    QCOMPARE(cell(4, 0, "value"), QStringLiteral("11"));
+    QCOMPARE(cell(4, 1, "type"), QStringLiteral("datetime"));
+    QCOMPARE(cell(4, 1, "value"), QStringLiteral("2026-03-11 00:00:00"));
+    QCOMPARE(cell(4, SOBRELA, "type"), QStringLiteral("float"));
+    QCOMPARE(cell(4, SOBRELA, "value"), QStringLiteral("1.5"));
+    QCOMPARE(cell(4, SOBRELA, "format"), QStringLiteral("#,##0.00"));
+    QCOMPARE(cell(4, 6, "value"), QStringLiteral("Cármen"));
+    QCOMPARE(cell(2, PTABELA, "type"), QStringLiteral("NoneType")); // null stays empty
+    // The group's subtotal row: caption and sums as numbers.
+    QCOMPARE(cell(3, 0, "value"), QStringLiteral("TABELA : VAREJO (2)"));
+    QCOMPARE(cell(3, SOBRELA, "value"), QStringLiteral("3.5"));
+    QCOMPARE(cell(3, QTDE, "value"), QStringLiteral("5"));
+    QCOMPARE(cell(3, VENDA, "value"), QStringLiteral("25"));
+    QCOMPARE(cell(6, 0, "value"), QStringLiteral("Total"));
+    QCOMPARE(cell(6, VENDA, "value"), QStringLiteral("30"));
+}
+
+void tst_Export::jsonHasNumbersNullsAndTotals()
+{
+    const auto table = groupedTable();
+    const ItemSearch::Totals totals = ItemSearch::sum(*items);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    JsonExport::write(*table, buffer,
+        { { QStringLiteral("VENDA"), totals.sales },
+            { QStringLiteral("SOBRELA"), totals.sobrela } });
+    QJsonParseError error;
+    const QJsonDocument read = QJsonDocument::fromJson(buffer.data(), &error);
+    QVERIFY2(read.isArray(), qPrintable(error.errorString()));
+    const QJsonArray lines = read.array();
+    QCOMPARE(lines.size(), 6); // 2 groups, 3 rows, totals
+    const QJsonObject group = lines[0].toObject();
+    QCOMPARE(group[QStringLiteral("grupo")][QStringLiteral("coluna")].toString(),
+        QStringLiteral("tabela"));
+    QCOMPARE(group[QStringLiteral("grupo")][QStringLiteral("linhas")].toInt(), 1);
+    const QJsonObject row = lines[1].toObject();
+    QVERIFY(row[QStringLiteral("numped")].isDouble());
+    QCOMPARE(row[QStringLiteral("numped")].toInt(), 10);
+    QVERIFY(row[QStringLiteral("ptabela")].isNull());
+    QCOMPARE(row[QStringLiteral("dtpedido")].toString(), QStringLiteral("2026-03-10"));
+    QCOMPARE(row[QStringLiteral("cliente")].toString(), QStringLiteral("Bruno\nfilial"));
+    QCOMPARE(lines[2][QStringLiteral("SOBRELA")].toDouble(), 3.5);
+    const QJsonObject closing = lines[5][QStringLiteral("totais")].toObject();
+    QCOMPARE(closing[QStringLiteral("VENDA")].toDouble(), 30.0);
+    QCOMPARE(closing[QStringLiteral("SOBRELA")].toDouble(), 3.5);
+}
+
+void tst_Export::unwritableFileFailsAndLeavesNothing()
+{
+    const auto table = groupedTable();
+    const QString missing = folder.filePath(QStringLiteral("nao-existe/itens.xlsx"));
+    try {
+        XlsxExport::write(*table, missing);
+        QFAIL("written into a folder that does not exist");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().startsWith(QStringLiteral("Não foi possível")),
+            qPrintable(error.message()));
+    }
+    QVERIFY(!QFile::exists(missing));
+    // A file already there is left whole when the new one fails: a folder
+    // under its name cannot be replaced.
+    const QString taken = folder.filePath(QStringLiteral("pasta.xlsx"));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("pasta.xlsx")));
+    QVERIFY_THROWS_EXCEPTION(Error, XlsxExport::write(*table, taken));
+    QVERIFY(QFileInfo(taken).isDir());
+}
+
+SOBRELA_TEST_GUILESS_MAIN(tst_Export)
+#include "tst_export.moc"
