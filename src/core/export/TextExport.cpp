@@ -1,6 +1,7 @@
 #include "TextExport.h"
 
 #include "core/common/Error.h"
+#include "core/search/SearchTsvWriter.h"
 #include "ExportTable.h"
 
 #include <QCoreApplication>
@@ -62,24 +63,7 @@ void appendCsvField(std::string &out, const QString &text)
 void appendTsvField(std::string &out, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    for (const char c : bytes) {
-        switch (c) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
-    }
+    SearchTsvWriter::appendEscaped(out, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 void writeText(const ExportTable &table, QIODevice &device, char separator, const char *lineEnd,

@@ -45,33 +45,10 @@ CellForm formOf(FieldType delivered, DisplayFormat::Pattern pattern)
     return CellForm::Field;
 }
 
-void appendEscaped(std::string &out, const char *data, size_t length)
-{
-    for (size_t i = 0; i < length; ++i) {
-        const char c = data[i];
-        switch (c) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-void appendEscaped(std::string &out, const QString &text)
+void appendEscapedText(std::string &out, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    appendEscaped(out, bytes.constData(), static_cast<size_t>(bytes.size()));
+    SearchTsvWriter::appendEscaped(out, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 class Output
@@ -109,6 +86,29 @@ private:
 
 } // namespace
 
+void SearchTsvWriter::appendEscaped(std::string &out, const char *data, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const char c = data[i];
+        switch (c) {
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
 void SearchTsvWriter::write(const SqlQuery &items, const ItemSearch::Totals &totals,
     QIODevice &device, const QLocale &locale)
 {
@@ -118,7 +118,7 @@ void SearchTsvWriter::write(const SqlQuery &items, const ItemSearch::Totals &tot
     for (int f = 0; f < fieldCount; ++f) {
         if (f > 0)
             out += '\t';
-        appendEscaped(out, items.field(f).fieldName());
+        appendEscapedText(out, items.field(f).fieldName());
     }
     output.endLine();
 
@@ -145,7 +145,7 @@ void SearchTsvWriter::write(const SqlQuery &items, const ItemSearch::Totals &tot
             const int c = columns[static_cast<size_t>(f)];
             const CellForm form = forms[static_cast<size_t>(f)];
             if (form == CellForm::Field) {
-                appendEscaped(out, fields[static_cast<size_t>(f)].displayTextAt(row));
+                appendEscapedText(out, fields[static_cast<size_t>(f)].displayTextAt(row));
                 continue;
             }
             if (result.isNull(row, c))
@@ -183,7 +183,7 @@ void SearchTsvWriter::write(const SqlQuery &items, const ItemSearch::Totals &tot
                 if (QByteArrayView(bytes).isValidUtf8())
                     appendEscaped(out, bytes.constData(), static_cast<size_t>(bytes.size()));
                 else
-                    appendEscaped(out, result.textAt(row, c));
+                    appendEscapedText(out, result.textAt(row, c));
                 break;
             }
             case CellForm::Field:

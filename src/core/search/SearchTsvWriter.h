@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <string>
+
 class QIODevice;
 
 namespace Sobrela {
@@ -19,6 +21,9 @@ class SqlQuery;
 class SearchTsvWriter
 {
 public:
+    // Appends a value's UTF-8 bytes escaped as above.
+    static void appendEscaped(std::string &out, const char *data, size_t length);
+
     // Throws Error when the device does not take the bytes.
     static void write(const SqlQuery &items, const ItemSearch::Totals &totals, QIODevice &device,
         const QLocale &locale = QLocale());
