@@ -33,6 +33,19 @@ QByteArray ResultSet::textBytesAt(int row, int column) const
     return QByteArray::fromRawData(c.text.constData() + begin, static_cast<qsizetype>(end - begin));
 }
 
+void ResultSet::textViews(int column, int firstRow, int count, std::string_view *out) const
+{
+    const Column &c = col(column);
+    const char *text = c.text.constData();
+    quint32 begin = firstRow == 0 ? 0 : c.textEnds[idx(firstRow - 1)];
+    for (int i = 0; i < count; ++i) {
+        const size_t row = idx(firstRow + i);
+        const quint32 end = c.textEnds[row];
+        out[i] = c.nulls[row] ? std::string_view() : std::string_view(text + begin, end - begin);
+        begin = end;
+    }
+}
+
 QString ResultSet::textAt(int row, int column) const
 {
     const Column &c = col(column);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 namespace Sobrela {
@@ -43,6 +44,8 @@ public:
     QDate dateAt(int row, int column) const;
     QDateTime dateTimeAt(int row, int column) const;
     QByteArray textBytesAt(int row, int column) const;
+    // The bytes of `count` rows from `firstRow` on; a null is a view with no data.
+    void textViews(int column, int firstRow, int count, std::string_view *out) const;
     QString textAt(int row, int column) const;
 
     // Building, column by column within each row.

@@ -2,8 +2,10 @@
 
 #include "core/data/ResultSet.h"
 #include "core/data/SqlQuery.h"
+
 #include "core/search/ItemRow.h"
 #include "grid/model/GridRowModel.h"
+#include <algorithm>
 
 namespace Sobrela {
 
@@ -243,6 +245,15 @@ QByteArray ItemListModel::textBytesAt(int row, int column) const
 QString ItemListModel::textAt(int row, int column) const
 {
     return m_items->result().textAt(row, resultColumn(column));
+}
+
+void ItemListModel::textViews(int column, int firstRow, int count, std::string_view *out) const
+{
+    const int c = resultColumn(column);
+    if (c < 0)
+        std::fill(out, out + count, std::string_view());
+    else
+        m_items->result().textViews(c, firstRow, count, out);
 }
 
 int ItemListModel::rowCount(const QModelIndex &parent) const

@@ -87,6 +87,7 @@ public:
     double doubleAt(int row, int column) const override;
     QByteArray textBytesAt(int row, int column) const override;
     QString textAt(int row, int column) const override;
+    void textViews(int column, int firstRow, int count, std::string_view *out) const override;
     const GridSumRule *sumRule() const override { return &m_sumRule; }
 
 private:

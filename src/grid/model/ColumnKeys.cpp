@@ -14,11 +14,11 @@ namespace {
 
 constexpr quint64 signBit = quint64(1) << 63;
 
-std::string_view textView(const GridRows &rows, int row, int column)
-{
-    const QByteArray bytes = rows.textBytesAt(row, column);
-    return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
+// Texts are read this many rows at a time.
+constexpr int TextBlock = 4096;
+
+// The rank of a null text.
+constexpr quint32 NullRank = ~quint32(0);
 
 } // namespace
 
@@ -48,6 +48,8 @@ quint64 ColumnKeys::floatKey(double value)
 
 bool ColumnKeys::isNull(int row) const
 {
+    if (isText())
+        return m_ranks[static_cast<size_t>(row)] == NullRank;
     return m_rows.isNull(row, m_column);
 }
 
@@ -91,21 +93,29 @@ void ColumnKeys::rankTexts(const QLocale &locale)
     std::string_view previous;
     quint32 previousId = 0;
     bool hasPrevious = false;
-    for (int row = 0; row < rowCount; ++row) {
-        if (m_rows.isNull(row, m_column))
-            continue;
-        // Rows come in runs of one value (the items of one order): a run
-        // needs one look-up.
-        const std::string_view text = textView(m_rows, row, m_column);
-        if (!hasPrevious || text != previous) {
-            const auto inserted = idOf.try_emplace(text, static_cast<quint32>(firstRow.size()));
-            if (inserted.second)
-                firstRow.push_back(row);
-            previous = text;
-            previousId = inserted.first->second;
-            hasPrevious = true;
+    std::vector<std::string_view> block(static_cast<size_t>(std::min(rowCount, TextBlock)));
+    for (int first = 0; first < rowCount; first += TextBlock) {
+        const int count = std::min(TextBlock, rowCount - first);
+        m_rows.textViews(m_column, first, count, block.data());
+        for (int i = 0; i < count; ++i) {
+            const int row = first + i;
+            const std::string_view text = block[static_cast<size_t>(i)];
+            if (!text.data()) {
+                m_ranks[static_cast<size_t>(row)] = NullRank;
+                continue;
+            }
+            // Rows come in runs of one value (the items of one order): a run
+            // needs one look-up.
+            if (!hasPrevious || text != previous) {
+                const auto inserted = idOf.try_emplace(text, static_cast<quint32>(firstRow.size()));
+                if (inserted.second)
+                    firstRow.push_back(row);
+                previous = text;
+                previousId = inserted.first->second;
+                hasPrevious = true;
+            }
+            m_ranks[static_cast<size_t>(row)] = previousId;
         }
-        m_ranks[static_cast<size_t>(row)] = previousId;
     }
 
     const size_t distinct = firstRow.size();
@@ -133,9 +143,9 @@ void ColumnKeys::rankTexts(const QLocale &locale)
             m_rankSample.push_back(firstRow[id]);
         }
     }
-    for (int row = 0; row < rowCount; ++row) {
-        if (!m_rows.isNull(row, m_column))
-            m_ranks[static_cast<size_t>(row)] = rankOfId[m_ranks[static_cast<size_t>(row)]];
+    for (quint32 &rank : m_ranks) {
+        if (rank != NullRank)
+            rank = rankOfId[rank];
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string_view>
+
 namespace Sobrela {
 
 class GridSumRule;
@@ -35,6 +37,10 @@ public:
     virtual double doubleAt(int row, int column) const = 0;
     virtual QByteArray textBytesAt(int row, int column) const = 0;
     virtual QString textAt(int row, int column) const = 0;
+    // The UTF-8 bytes of `count` rows of a text column from `firstRow` on, in
+    // one call rather than one a row (a million rows are ranked at a time);
+    // a null is a view with no data. Valid while the rows are unchanged.
+    virtual void textViews(int column, int firstRow, int count, std::string_view *out) const = 0;
     // How group rows and the summary row sum the rows; none by default.
     virtual const GridSumRule *sumRule() const { return nullptr; }
 
