@@ -13,6 +13,7 @@
 #include "core/data/SqlQuery.h"
 #include "core/export/GridExportTable.h"
 #include "core/export/XlsxExport.h"
+#include "core/search/GridCursorLink.h"
 #include "core/search/ItemListModel.h"
 #include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
@@ -238,6 +239,8 @@ int main(int argc, char *argv[])
     ItemRow::declareFields(items);
     CountingItemModel source(&items);
     DataGrid grid(&source, &source);
+    // The grid's focus follows the item cursor, as in the main window.
+    GridCursorLink link(&items, grid.rows(), grid.view()->selectionModel());
     grid.resize(1266, 520);
     grid.show();
     while (!grid.windowHandle() || !grid.windowHandle()->isExposed())
