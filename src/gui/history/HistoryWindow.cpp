@@ -27,6 +27,8 @@ QTableView *listView(QWidget *parent, QAbstractItemModel *model, const QString &
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->setVisible(false);
+    // Lines as high as the text needs, as in the main window's grid.
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setStretchLastSection(true);
     view->setWordWrap(false);
     return view;
@@ -48,6 +50,8 @@ HistoryWindow::HistoryWindow(QWidget *owner, PriceJournal &journal, std::functio
     auto *layout = new QVBoxLayout(this);
     auto *splitter = new QSplitter(Qt::Vertical, this);
     m_runView = listView(splitter, m_runs, QStringLiteral("gridExecucoes"));
+    // Every caption whole: the run list scrolls rather than cut its last one.
+    m_runView->horizontalHeader()->setStretchLastSection(false);
     m_runView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_itemView = listView(splitter, m_items, QStringLiteral("gridItens"));
     m_itemView->setSelectionMode(QAbstractItemView::ExtendedSelection);
