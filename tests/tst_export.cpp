@@ -9,6 +9,7 @@
 #include "core/search/ItemListModel.h"
 #include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
+#include "FixtureItems.h"
 #include "grid/model/GridRowModel.h"
 #include "ModelTesters.h"
 #include "TestMain.h"
@@ -55,64 +56,19 @@ private:
 
 namespace {
 
-struct Item
-{
-    qint64 numped;
-    QDate date;
-    std::optional<QString> tabela;
-    QString cliente;
-    double qt;
-    std::optional<double> ptabela;
-};
+using Item = FixtureItem;
 
 // Texts that a careless writer breaks: a comma, quotes, a line break.
 const QList<Item> fixture = {
-    { 9, QDate(2026, 3, 12), "VAREJO", QStringLiteral("Ana \"A\", Ltda"), 2, 4.0 },
-    { 10, QDate(2026, 3, 10), std::nullopt, QStringLiteral("Bruno\nfilial"), 1, std::nullopt },
-    { 11, QDate(2026, 3, 11), "VAREJO", QStringLiteral("Cármen"), 3, 4.5 },
+    { 9, QDate(2026, 3, 12), "VAREJO", "PIX", QStringLiteral("Ana \"A\", Ltda"), 2, 4.0 },
+    { 10, QDate(2026, 3, 10), std::nullopt, "PIX", QStringLiteral("Bruno\nfilial"), 1,
+        std::nullopt },
+    { 11, QDate(2026, 3, 11), "VAREJO", "PIX", QStringLiteral("Cármen"), 3, 4.5 },
 };
-
-void appendText(ResultSet &r, int column, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    r.appendText(column, bytes.constData(), static_cast<size_t>(bytes.size()));
-}
 
 ResultSet itemRows()
 {
-    ResultSet r;
-    for (const ItemRow::Column &c : ItemRow::columns())
-        r.addColumn(QString::fromLatin1(c.name), c.type);
-    for (const Item &i : fixture) {
-        r.appendDouble(0, 5.0);
-        r.appendDate(1, i.date);
-        r.appendInt32(2, 1);
-        r.appendInt64(3, i.numped);
-        r.appendInt64(4, 100);
-        appendText(r, 5, i.cliente);
-        r.appendInt64(6, i.numped * 10);
-        r.appendInt32(7, 1);
-        r.appendInt32(8, 10);
-        appendText(r, 9, QStringLiteral("Arroz"));
-        r.appendDouble(10, i.qt);
-        if (i.ptabela) {
-            r.appendDouble(11, *i.ptabela);
-            r.appendDouble(12, 5.0);
-            r.appendDouble(13, i.qt * (5.0 - *i.ptabela));
-        } else {
-            r.appendNull(11);
-            r.appendDouble(12, 5.0);
-            r.appendNull(13);
-        }
-        if (i.tabela)
-            appendText(r, 14, *i.tabela);
-        else
-            r.appendNull(14);
-        appendText(r, 15, QStringLiteral("PIX"));
-        r.appendDouble(16, 0.0);
-        r.endRow();
-    }
-    return r;
+    return fixtureItemRows(fixture);
 }
 
 std::vector<int> columnsWithSales()

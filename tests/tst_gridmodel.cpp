@@ -6,6 +6,7 @@
 #include "core/search/ItemListModel.h"
 #include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
+#include "FixtureItems.h"
 #include "grid/model/FilterValuesModel.h"
 #include "grid/model/GridRowModel.h"
 #include "ModelTesters.h"
@@ -75,16 +76,7 @@ private:
 
 namespace {
 
-struct Item
-{
-    qint64 numped;
-    QDate date;
-    std::optional<QString> tabela;
-    QString prazo;
-    QString cliente;
-    double qt;
-    std::optional<double> ptabela;
-};
+using Item = FixtureItem;
 
 // Six items as the search returns them (by order number), with the traps:
 // numbers that sort differently as text, accents and case, nulls, ties, -0.
@@ -97,47 +89,9 @@ const QList<Item> fixture = {
     { 101, QDate(2026, 3, 11), "VAREJO", "PIX", "Carla", 10, 2.25 },
 };
 
-void appendText(ResultSet &r, int column, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    r.appendText(column, bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
 ResultSet itemRows(const QList<Item> &list)
 {
-    ResultSet r;
-    for (const ItemRow::Column &c : ItemRow::columns())
-        r.addColumn(QString::fromLatin1(c.name), c.type);
-    for (const Item &i : list) {
-        r.appendDouble(0, 5.0);
-        r.appendDate(1, i.date);
-        r.appendInt32(2, 1);
-        r.appendInt64(3, i.numped);
-        r.appendInt64(4, 100);
-        appendText(r, 5, i.cliente);
-        r.appendInt64(6, i.numped * 10);
-        r.appendInt32(7, 1);
-        r.appendInt32(8, 10);
-        appendText(r, 9, QStringLiteral("Arroz"));
-        r.appendDouble(10, i.qt);
-        if (i.ptabela) {
-            r.appendDouble(11, *i.ptabela);
-            r.appendDouble(12, 5.0);
-            r.appendDouble(13, i.qt * (5.0 - *i.ptabela));
-        } else {
-            r.appendNull(11);
-            r.appendDouble(12, 5.0);
-            r.appendNull(13);
-        }
-        if (i.tabela)
-            appendText(r, 14, *i.tabela);
-        else
-            r.appendNull(14);
-        appendText(r, 15, i.prazo);
-        r.appendDouble(16, 0.0);
-        r.endRow();
-    }
-    return r;
+    return fixtureItemRows(list);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "core/chart/SalesChartData.h"
 #include "core/data/SqlQuery.h"
-#include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
+#include "core/session/SalesSession.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
@@ -24,9 +24,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<DbConnection> connection;
-    std::unique_ptr<SqlQuery> items;
-    std::unique_ptr<SqlQuery> salespeople;
+    std::unique_ptr<SalesSession> session;
 };
 
 void tst_SalesChart::initTestCase()
@@ -36,20 +34,13 @@ void tst_SalesChart::initTestCase()
 
 void tst_SalesChart::init()
 {
-    items.reset();
-    salespeople.reset();
-    connection.reset();
+    session.reset();
     db = std::make_unique<TestDatabase>(QString::fromLatin1(QTest::currentTestFunction()));
     QFile fixture(QFINDTESTDATA("data/chart_fixture.sql"));
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     DB_TRY(db->exec(fixture.readAll()));
-    connection = db->connect();
-    items = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryLista"));
-    ItemRow::declareFields(*items);
-    salespeople = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryVendedor"));
-    salespeople->setSql({ QStringLiteral(
-        "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
-    DB_TRY(salespeople->open());
+    session = std::make_unique<SalesSession>(db->settings());
+    DB_TRY(session->listSalespeople());
 }
 
 void tst_SalesChart::daysAndTopCustomers_data()
@@ -92,10 +83,9 @@ void tst_SalesChart::daysAndTopCustomers()
     QFETCH(QStringList, customers);
     QFETCH(QList<qint64>, customerSobrela);
 
+    SqlQuery *items = &session->items();
     ItemSearch::Totals totals;
-    DB_TRY(totals = ItemSearch::run(
-               *items, [this] { return ItemSearch::salespersonCode(*salespeople); }, first, last,
-               ItemSearch::AllOrders));
+    DB_TRY(totals = session->search(std::nullopt, first, last, ItemSearch::AllOrders));
     items->last();
     SalesChartData data;
     DB_TRY(data = SalesChartData::fromItems(*items, first, last));
