@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScopeGuard>
 
 namespace Sobrela {
 
@@ -61,7 +63,12 @@ void GridExportCommand::run()
     if (QFileInfo(target).suffix().isEmpty())
         target += selected.contains(QLatin1String("xlsx")) ? QLatin1String(".xlsx")
                                                            : QLatin1String(".csv");
-    ErrorBox::guard(window, [this, &target] { exportTo(target); });
+    ErrorBox::guard(window, [this, &target] {
+        // A large XLSX takes seconds: the wait cursor says the program works.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        exportTo(target);
+    });
 }
 
 } // namespace Sobrela
