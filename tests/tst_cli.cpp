@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
 
 using namespace Sobrela;
 
@@ -296,12 +298,17 @@ void tst_Cli::refusedOutputs()
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString device = dir.filePath(QStringLiteral("full"));
+#ifdef Q_OS_WIN
+    if (kind == QLatin1String("full") || kind == QLatin1String("fifo"))
+        QSKIP("device nodes and FIFOs are Unix files");
+#else
     // A device node of our own, like /dev/full: a fault replaces it, not the system's.
     if (kind == QLatin1String("full")
         && ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
         QSKIP("cannot make a device node here");
     if (kind == QLatin1String("fifo"))
         QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(target)).constData(), 0600) == 0);
+#endif
     if (kind == QLatin1String("folder"))
         QVERIFY(QDir(dir.path()).mkdir(target));
     QString outputFile;
@@ -320,11 +327,13 @@ void tst_Cli::refusedOutputs()
     QCOMPARE(QDir(dir.path())
                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
         before);
+#ifndef Q_OS_WIN
     if (kind == QLatin1String("full")) {
         struct stat status;
         QVERIFY(::stat(QFile::encodeName(device).constData(), &status) == 0);
         QVERIFY(S_ISCHR(status.st_mode));
     }
+#endif
     if (kind == QLatin1String("fifo"))
         QVERIFY(!QFileInfo(dir.filePath(target)).isFile());
     if (kind == QLatin1String("folder"))

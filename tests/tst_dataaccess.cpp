@@ -319,6 +319,7 @@ void tst_DataAccess::longTextsArriveWhole()
 
 void tst_DataAccess::reconnectsAfterRestart()
 {
+    SKIP_UNLESS_SERVER_CONTROL();
     TestServer own { QString() };
     TestDatabase onOwn(QStringLiteral("restart"), &own);
     int connects = 0;
@@ -352,6 +353,7 @@ void tst_DataAccess::reconnectsAfterRestart()
 
 void tst_DataAccess::lostConnectionRerunsOnlyReads()
 {
+    SKIP_UNLESS_SERVER_CONTROL();
     TestServer own { QString() };
     TestDatabase onOwn(QStringLiteral("rerun"), &own);
     DB_TRY(onOwn.exec(

@@ -300,6 +300,7 @@ void tst_PriceJournal::journalInsertFailsAtKthItem()
 
 void tst_PriceJournal::serverKilledInsideAnItem()
 {
+    SKIP_UNLESS_SERVER_CONTROL();
     // A server of this test's own, since it is killed.
     items.reset();
     connection.reset();
@@ -349,9 +350,11 @@ void tst_PriceJournal::serverKilledInsideAnItem()
     QTRY_VERIFY_WITH_TIMEOUT(waiting(), 60000);
     QFile pidFile(server.dir() + QStringLiteral("/mysqld.pid"));
     QVERIFY(pidFile.open(QIODevice::ReadOnly));
-    const pid_t pid = static_cast<pid_t>(pidFile.readAll().trimmed().toInt());
+    const qint64 pid = pidFile.readAll().trimmed().toLongLong();
     QVERIFY(pid > 0);
+#ifndef Q_OS_WIN
     QCOMPARE(::kill(pid, SIGKILL), 0);
+#endif
     walker.join();
     QVERIFY2(!failure.isEmpty(), "the run went on past a dead server");
 

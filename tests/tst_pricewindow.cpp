@@ -262,6 +262,7 @@ void tst_PriceWindow::serverErrorAtKthItem()
 
 void tst_PriceWindow::serverStoppedInTheMiddle()
 {
+    SKIP_UNLESS_SERVER_CONTROL();
     TestServer own { QString() };
     auto db = freshDatabase(&own);
     BoxCatcher boxes;

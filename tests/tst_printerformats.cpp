@@ -8,7 +8,11 @@
 
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 using namespace Sobrela;
 
@@ -66,6 +70,20 @@ void tst_PrinterFormats::portugueseLetters()
 
 void tst_PrinterFormats::agreesWithTheSystemConverter()
 {
+#ifdef Q_OS_WIN
+    // Windows' own converter for code page 850.
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const QString c = CodePage850::decode(QByteArray(1, char(b)));
+        const std::wstring wide = c.toStdWString();
+        char out[8];
+        BOOL lossy = FALSE;
+        const int written = WideCharToMultiByte(850, WC_NO_BEST_FIT_CHARS, wide.data(),
+            static_cast<int>(wide.size()), out, sizeof out, nullptr, &lossy);
+        QVERIFY2(written > 0 && !lossy, qPrintable(c));
+        QCOMPARE(QByteArray(out, written), QByteArray(1, char(b)));
+        QCOMPARE(CodePage850::encode(c), QByteArray(1, char(b)));
+    }
+#else
     iconv_t cd = iconv_open("CP850", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))
         QSKIP("the C library has no CP850 converter");
@@ -82,6 +100,7 @@ void tst_PrinterFormats::agreesWithTheSystemConverter()
         QCOMPARE(CodePage850::encode(c), QByteArray(1, char(b)));
     }
     iconv_close(cd);
+#endif
 }
 
 void tst_PrinterFormats::whatThePageCannotHold()

@@ -9,6 +9,7 @@
 #include "core/export/XlsxExport.h"
 #include "core/journal/JournalTsv.h"
 #include "core/money/DisplayFormat.h"
+#include "core/platform/StandardOutput.h"
 #include "core/report/PrinterMapping.h"
 #include "core/report/ReportFileOutput.h"
 #include "core/report/ReportOwner.h"
@@ -31,8 +32,6 @@
 
 #include <memory>
 #include <optional>
-
-#include <unistd.h>
 
 using namespace Sobrela;
 
@@ -87,10 +86,7 @@ void writeSearchTable(const CliOptions &options, const SalesSession &session)
         OutputFile::write(options.outputFile, writeTo);
     } else {
         QFile out;
-        if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw Error(
-                QCoreApplication::translate("sobrela-cli", "Não foi possível gravar a saída: %1")
-                    .arg(out.errorString()));
+        StandardOutput::open(out);
         writeTo(out);
     }
 }
@@ -104,11 +100,7 @@ void printSearch(const CliOptions &options)
         return;
     }
     QFile out;
-    // Unbuffered: the writer hands over large chunks, and a failed write shows at once.
-    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Error(
-            QCoreApplication::translate("sobrela-cli", "Não foi possível gravar a saída: %1")
-                .arg(out.errorString()));
+    StandardOutput::open(out);
     SearchTsvWriter::write(session.items(), *session.totals(), out);
 }
 

@@ -1,9 +1,22 @@
 #pragma once
 
+#include <QTest>
+
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+
+// Tests that stop, restart or kill the private server drive its script, a
+// Linux program; the Windows build, run under Wine, skips them.
+#ifdef Q_OS_WIN
+#define SKIP_UNLESS_SERVER_CONTROL()                                                               \
+    QSKIP("stops or restarts the test server through its Linux script")
+#else
+#define SKIP_UNLESS_SERVER_CONTROL()                                                               \
+    do {                                                                                           \
+    } while (false)
+#endif
 
 namespace Sobrela {
 

@@ -1,5 +1,6 @@
 #include "DbConnection.h"
 
+#include "core/platform/ClientOptionsFile.h"
 #include "DbError.h"
 #include "ResultSet.h"
 
@@ -8,18 +9,12 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QTemporaryFile>
 #include <QTime>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <type_traits>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace Sobrela {
 
@@ -33,70 +28,6 @@ constexpr unsigned long MaxTextBuffer = 64 * 1024;
 // (or something posing as one) that asks for it in clear, as
 // mysql_clear_password and the PAM dialog do, is refused before it is sent.
 constexpr const char *HashingAuthMethods = "mysql_native_password,client_ed25519";
-
-// The client library takes option files only by path. The options are handed
-// over in a file that lives in memory on Linux, so that the password they may
-// hold is never written to a disk.
-class ClientOptionsFile
-{
-public:
-    explicit ClientOptionsFile(const QByteArray &contents)
-    {
-#ifdef Q_OS_LINUX
-        m_fd = memfd_create("sobrela-client-options", MFD_CLOEXEC);
-        if (m_fd >= 0) {
-            if (writeAll(contents)) {
-                m_path = "/proc/self/fd/" + QByteArray::number(m_fd);
-                return;
-            }
-            ::close(m_fd);
-            m_fd = -1;
-        }
-#endif
-        // Elsewhere a temporary file, readable by its owner only, removed at once.
-        if (m_temporary.open() && m_temporary.write(contents) == contents.size()
-            && m_temporary.flush())
-            m_path = QFile::encodeName(m_temporary.fileName());
-    }
-    ~ClientOptionsFile()
-    {
-#ifdef Q_OS_LINUX
-        if (m_fd >= 0)
-            ::close(m_fd);
-#endif
-    }
-    ClientOptionsFile(const ClientOptionsFile &) = delete;
-    ClientOptionsFile &operator=(const ClientOptionsFile &) = delete;
-
-    bool isReady() const
-    {
-        return !m_path.isEmpty();
-    }
-    const char *path() const
-    {
-        return m_path.constData();
-    }
-
-private:
-#ifdef Q_OS_LINUX
-    bool writeAll(const QByteArray &contents) const
-    {
-        const char *p = contents.constData();
-        qsizetype left = contents.size();
-        while (left > 0) {
-            const ssize_t written = ::write(m_fd, p, static_cast<size_t>(left));
-            if (written <= 0)
-                return false;
-            p += written;
-            left -= written;
-        }
-        return true;
-    }
-    int m_fd = -1;
-#endif
-    QTemporaryFile m_temporary;
-    QByteArray m_path;
-};
 
 // The client's message names the method between quotes.
 QString refusedAuthMethodMessage(const char *clientMessage)

@@ -5,17 +5,12 @@
 #include "core/data/DbError.h"
 #include "core/data/ResultSet.h"
 #include "core/data/SqlParam.h"
+#include "core/platform/SystemIdentity.h"
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QSysInfo>
 
 #include <functional>
-
-#ifdef Q_OS_UNIX
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 namespace Sobrela {
 
@@ -144,23 +139,6 @@ QString moneyText(Money amount)
         .arg(magnitude % Money::Scale, 4, 10, QLatin1Char('0'));
 }
 
-QString osUserName()
-{
-    QString name = qEnvironmentVariable("USER");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("USERNAME");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("LOGNAME");
-#ifdef Q_OS_UNIX
-    // Services and desktop launchers may set none of them.
-    if (name.isEmpty()) {
-        if (const passwd *entry = ::getpwuid(::geteuid()))
-            name = QString::fromLocal8Bit(entry->pw_name);
-    }
-#endif
-    return name.left(128);
-}
-
 } // namespace
 
 bool PriceJournal::isValidDatabaseName(const QString &name)
@@ -206,8 +184,8 @@ QString PriceJournal::operationText(const QString &code)
 PriceJournal::PriceJournal(DbConnection *connection, const QString &database)
     : m_connection(connection)
     , m_database(database)
-    , m_osUser(osUserName())
-    , m_computer(QSysInfo::machineHostName().left(255))
+    , m_osUser(SystemIdentity::userName().left(128))
+    , m_computer(SystemIdentity::computerName().left(255))
 {
     if (!isValidDatabaseName(database))
         markUnavailable(QCoreApplication::translate("PriceJournal",

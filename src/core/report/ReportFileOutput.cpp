@@ -2,6 +2,7 @@
 
 #include "core/common/Error.h"
 #include "core/common/OutputFile.h"
+#include "core/platform/StandardOutput.h"
 #include "EntryListWriter.h"
 #include "PageTokens.h"
 #include "PdfExport.h"
@@ -11,8 +12,6 @@
 
 #include <QFile>
 #include <QTextStream>
-
-#include <unistd.h>
 
 namespace Sobrela {
 
@@ -25,9 +24,7 @@ void writeTo(const QString &fileName, const std::function<void(QIODevice &)> &wr
         return;
     }
     QFile out;
-    // Unbuffered: a failed write shows at once, not at exit.
-    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Error(QStringLiteral("Não foi possível gravar a saída: %1").arg(out.errorString()));
+    StandardOutput::open(out);
     write(out);
 }
 

@@ -1,6 +1,7 @@
 #include "OptionFile.h"
 
 #include "core/common/Error.h"
+#include "core/platform/SettingsFileAccess.h"
 #include "SettingsFile.h"
 
 #include <QFile>
@@ -8,10 +9,6 @@
 #include <QList>
 
 #include <functional>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace Sobrela {
 
@@ -289,15 +286,7 @@ QByteArray OptionFile::load(const QString &path)
 {
     QFile file;
     SettingsFile::openRegular(file, path);
-#ifdef Q_OS_UNIX
-    struct stat st
-    {
-    };
-    if (::fstat(file.handle(), &st) != 0 || (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
-        throw Error(QStringLiteral("O arquivo \"%1\" guarda a senha do banco e pode ser lido por "
-                                   "outros usuários. Restrinja o acesso a ele (chmod 600 \"%1\").")
-                        .arg(path));
-#endif
+    SettingsFileAccess::checkPrivate(file, path);
     if (file.size() > MaxOptionFileSize)
         throw Error(QStringLiteral("O arquivo \"%1\" é grande demais para um arquivo de opções.")
                         .arg(path));

@@ -1,17 +1,9 @@
 #include "SettingsFile.h"
 
 #include "core/common/Error.h"
+#include "core/platform/SettingsFileAccess.h"
 
 #include <QFile>
-#include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
 
 namespace Sobrela {
 
@@ -45,49 +37,11 @@ int hexDigit(char c)
     return -1;
 }
 
-Error notRegularFile(const QString &path)
-{
-    return Error(QStringLiteral("\"%1\" não é um arquivo comum (é uma pasta, um dispositivo ou um "
-                                "FIFO) e não pode ser lido como arquivo de configuração.")
-                     .arg(path));
-}
-
-Error cannotOpen(const QString &path, const QString &reason)
-{
-    return Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
-}
-
 } // namespace
 
 void SettingsFile::openRegular(QFile &file, const QString &path)
 {
-    // Checked before opening, so that a device is not even opened.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        throw notRegularFile(path);
-#ifdef Q_OS_UNIX
-    // Non-blocking, so that opening a FIFO put there meanwhile returns at
-    // once; what was opened is checked again before it is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw cannotOpen(path, qt_error_string(errno));
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw notRegularFile(path);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw cannotOpen(path, file.errorString());
-    }
-#else
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw cannotOpen(path, file.errorString());
-#endif
+    SettingsFileAccess::openRegular(file, path);
 }
 
 QByteArray SettingsFile::firstLine(const QByteArray &contents)

@@ -2,16 +2,9 @@
 
 #include "core/common/Error.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#include <winspool.h>
-#else
 #include <cups/cups.h>
-#endif
 
 namespace Sobrela {
-
-#ifndef Q_OS_WIN
 
 namespace {
 
@@ -92,69 +85,5 @@ void RawPrintQueue::print(const QString &printer, const QString &title, const QB
             QStringLiteral("A impressão na impressora \"%1\" falhou: %2").arg(printer, message));
     }
 }
-
-#else
-
-QStringList RawPrintQueue::printers()
-{
-    DWORD needed = 0, count = 0;
-    EnumPrintersW(
-        PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
-    QByteArray buffer(static_cast<qsizetype>(needed), '\0');
-    QStringList names;
-    if (EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4,
-            reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count)) {
-        const auto *info = reinterpret_cast<const PRINTER_INFO_4W *>(buffer.constData());
-        for (DWORD i = 0; i < count; ++i)
-            names << QString::fromWCharArray(info[i].pPrinterName);
-    }
-    return names;
-}
-
-QString RawPrintQueue::defaultPrinter()
-{
-    DWORD size = 0;
-    GetDefaultPrinterW(nullptr, &size);
-    std::wstring name(size, L'\0');
-    if (!size || !GetDefaultPrinterW(name.data(), &size))
-        return QString();
-    return QString::fromWCharArray(name.c_str());
-}
-
-void RawPrintQueue::check(const QString &printer)
-{
-    // An empty name would name the default destination.
-    if (printer.isEmpty())
-        throw Error(QStringLiteral("Nenhuma impressora foi escolhida."));
-    HANDLE handle = nullptr;
-    std::wstring name = printer.toStdWString();
-    if (!OpenPrinterW(name.data(), &handle, nullptr))
-        throw Error(QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(printer));
-    ClosePrinter(handle);
-}
-
-void RawPrintQueue::print(const QString &printer, const QString &title, const QByteArray &data)
-{
-    HANDLE handle = nullptr;
-    std::wstring name = printer.toStdWString();
-    if (!OpenPrinterW(name.data(), &handle, nullptr))
-        throw Error(QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(printer));
-    std::wstring docName = title.toStdWString();
-    std::wstring dataType = L"RAW";
-    DOC_INFO_1W doc { docName.data(), nullptr, dataType.data() };
-    bool ok = StartDocPrinterW(handle, 1, reinterpret_cast<LPBYTE>(&doc)) != 0;
-    DWORD written = 0;
-    if (ok)
-        ok = WritePrinter(handle, const_cast<char *>(data.constData()),
-                 static_cast<DWORD>(data.size()), &written)
-            && written == static_cast<DWORD>(data.size());
-    if (!EndDocPrinter(handle))
-        ok = false;
-    ClosePrinter(handle);
-    if (!ok)
-        throw Error(QStringLiteral("A impressão na impressora \"%1\" falhou.").arg(printer));
-}
-
-#endif
 
 } // namespace Sobrela

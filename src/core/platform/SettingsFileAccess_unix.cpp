@@ -1,0 +1,63 @@
+#include "SettingsFileAccess.h"
+
+#include "core/common/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Sobrela {
+
+namespace {
+
+Error notRegularFile(const QString &path)
+{
+    return Error(QStringLiteral("\"%1\" não é um arquivo comum (é uma pasta, um dispositivo ou um "
+                                "FIFO) e não pode ser lido como arquivo de configuração.")
+                     .arg(path));
+}
+
+} // namespace
+
+void SettingsFileAccess::openRegular(QFile &file, const QString &path)
+{
+    // Checked before opening, so that a device is not even opened.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw notRegularFile(path);
+    // Non-blocking, so that opening a FIFO put there meanwhile returns at
+    // once; what was opened is checked again before it is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, qt_error_string(errno)));
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw notRegularFile(path);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    }
+}
+
+void SettingsFileAccess::checkPrivate(QFile &file, const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(file.handle(), &st) != 0 || (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
+        throw Error(QStringLiteral("O arquivo \"%1\" guarda a senha do banco e pode ser lido por "
+                                   "outros usuários. Restrinja o acesso a ele (chmod 600 \"%1\").")
+                        .arg(path));
+}
+
+} // namespace Sobrela

@@ -1,0 +1,141 @@
+#include "SettingsFileAccess.h"
+
+#include "core/common/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <windows.h>
+
+#include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sddl.h>
+
+#include <memory>
+
+namespace Sobrela {
+
+namespace {
+
+Error notRegularFile(const QString &path)
+{
+    return Error(QStringLiteral("\"%1\" não é um arquivo comum (é uma pasta, um dispositivo ou um "
+                                "pipe) e não pode ser lido como arquivo de configuração.")
+                     .arg(path));
+}
+
+Error readableByOthers(const QString &path)
+{
+    return Error(
+        QStringLiteral("O arquivo \"%1\" guarda a senha do banco e pode ser lido por outros "
+                       "usuários. Restrinja o acesso a ele (icacls \"%1\" /inheritance:r "
+                       "/grant:r \"%USERNAME%:F\").")
+            .arg(QDir::toNativeSeparators(path)));
+}
+
+struct LocalFreeDeleter
+{
+    void operator()(void *p) const { LocalFree(p); }
+};
+
+// The SID of the user this process runs as.
+std::unique_ptr<void, LocalFreeDeleter> currentUserSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return nullptr;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::unique_ptr<void, LocalFreeDeleter> buffer(LocalAlloc(LPTR, size));
+    std::unique_ptr<void, LocalFreeDeleter> sid;
+    if (buffer && GetTokenInformation(token, TokenUser, buffer.get(), size, &size)) {
+        PSID user = static_cast<TOKEN_USER *>(buffer.get())->User.Sid;
+        const DWORD length = GetLengthSid(user);
+        sid.reset(LocalAlloc(LPTR, length));
+        if (sid)
+            CopySid(length, sid.get(), user);
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type)
+{
+    return IsWellKnownSid(sid, type) != FALSE;
+}
+
+} // namespace
+
+void SettingsFileAccess::openRegular(QFile &file, const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw notRegularFile(path);
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | READ_CONTROL,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2")
+                        .arg(path, qt_error_string(static_cast<int>(GetLastError()))));
+    // A name such as NUL, COM1 or a pipe opens something that is no file on a disk.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        throw notRegularFile(path);
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        throw Error(QStringLiteral("Cannot open file \"%1\".").arg(path));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        _close(fd);
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    }
+}
+
+void SettingsFileAccess::checkPrivate(QFile &file, const QString &path)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (handle == INVALID_HANDLE_VALUE
+        || GetSecurityInfo(handle, SE_FILE_OBJECT,
+               OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr, &dacl,
+               nullptr, &descriptor)
+            != ERROR_SUCCESS)
+        throw Error(QStringLiteral("Não foi possível ler quem tem acesso ao arquivo \"%1\".")
+                        .arg(QDir::toNativeSeparators(path)));
+    const std::unique_ptr<void, LocalFreeDeleter> freeDescriptor(descriptor);
+
+    const auto user = currentUserSid();
+    if (!user || !owner || !EqualSid(owner, user.get()))
+        throw Error(QStringLiteral("O arquivo \"%1\" guarda a senha do banco e pertence a outro "
+                                   "usuário; ele deve pertencer a quem usa o programa.")
+                        .arg(QDir::toNativeSeparators(path)));
+    // No DACL at all grants everything to everyone.
+    if (!dacl)
+        throw readableByOthers(path);
+    constexpr ACCESS_MASK ReadRights = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void *entry = nullptr;
+        if (!GetAce(dacl, i, &entry))
+            throw readableByOthers(path);
+        const auto *header = static_cast<ACE_HEADER *>(entry);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
+            continue;
+        const auto *allowed = static_cast<ACCESS_ALLOWED_ACE *>(entry);
+        if ((allowed->Mask & ReadRights) == 0)
+            continue;
+        auto *sid = reinterpret_cast<PSID>(const_cast<DWORD *>(&allowed->SidStart));
+        if (EqualSid(sid, user.get()) || isWellKnown(sid, WinLocalSystemSid)
+            || isWellKnown(sid, WinBuiltinAdministratorsSid)
+            || isWellKnown(sid, WinCreatorOwnerSid))
+            continue;
+        throw readableByOthers(path);
+    }
+}
+
+} // namespace Sobrela

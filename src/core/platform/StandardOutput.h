@@ -1,0 +1,18 @@
+#pragma once
+
+class QFile;
+
+namespace Sobrela {
+
+// The process's standard output as a device for the command-line writers:
+// unbuffered, so that a failed write shows at once, and in binary, so that
+// printer bytes and files reach it unchanged (Windows would otherwise turn
+// every line feed into a carriage return and a line feed).
+class StandardOutput
+{
+public:
+    // Opens it into `file`; throws Error when it cannot.
+    static void open(QFile &file);
+};
+
+} // namespace Sobrela
