@@ -56,10 +56,13 @@ status=0
 passed=0
 failed=0
 skipped=()
-test_dir=$win_out/build/tests
+test_dir=$win_out/build
 export WINEPATH="$SOBRELA_WIN_RUNTIME_PATH"
-export QT_PLUGIN_PATH="$SOBRELA_WIN_QT_PLUGINS"
-export QT_QPA_PLATFORM=offscreen
+# Wine hands no QT_* variable of the host to Windows programs: the tests' own
+# go into the prefix's environment.
+wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1
+wine reg add 'HKCU\Environment' /v QT_PLUGIN_PATH /d "$SOBRELA_WIN_QT_PLUGINS" /f >/dev/null 2>&1
+wineserver -w
 export SOBRELA_TEST_SERVER_DIR=$test_server_dir
 for exe in "$test_dir"/tst_*.exe; do
   name=$(basename "$exe" .exe)
@@ -68,14 +71,16 @@ for exe in "$test_dir"/tst_*.exe; do
     continue
   fi
   log=$work/$name.log
-  if (cd "$test_dir" && timeout 600 wine "$exe" -maxwarnings 0 >"$log" 2>&1); then
+  # Into a file: Qt Test under Wine may send its standard output to the debugger.
+  if (cd "$test_dir" && timeout 600 wine "$exe" -maxwarnings 0 -o "$log,txt" >"$log.wine" 2>&1); then
     passed=$((passed + 1))
     echo "PASS   $name ($(grep -E '^Totals:' "$log" | tail -n1))"
   else
     failed=$((failed + 1))
     status=1
     echo "FAIL   $name"
-    grep -E '^(FAIL!|   Loc:|XPASS|Totals:)' "$log" | head -n 40 || tail -n 40 "$log"
+    grep -E '^(FAIL!|   Loc:|XPASS|Totals:)' "$log" 2>/dev/null | head -n 40 \
+      || tail -n 40 "$log" "$log.wine" 2>/dev/null || true
   fi
 done
 

@@ -1,6 +1,7 @@
 #include "core/data/DbError.h"
 #include "core/data/ResultSet.h"
 #include "TestDatabase.h"
+#include "TestFileAccess.h"
 #include "TestMain.h"
 #include "TestServer.h"
 
@@ -40,7 +41,7 @@ void writeOwnerOnly(const QString &path, const QByteArray &contents)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(contents);
     file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(TestFileAccess::makePrivate(path));
 }
 
 // Just enough of a server to greet a client and then ask it for the password

@@ -487,7 +487,7 @@ void tst_DataAccess::decimalsReadUnderAnyNumericLocale()
 {
     QFETCH(QString, expression);
     QFETCH(double, value);
-    QVERIFY(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"));
+    QVERIFY(std::setlocale(LC_NUMERIC, brazilianLocaleName()));
     const auto pin = qScopeGuard([] { NumericLocale::pin(); });
     SqlQuery q(connection.get(), QStringLiteral("q"));
     q.setSql({ QStringLiteral("select %1 as v").arg(expression) });
@@ -521,7 +521,7 @@ void tst_DataAccess::decimalCodesReadAsIntegers()
     QFETCH(int, kind);
     QFETCH(int, row);
     QFETCH(QString, value);
-    QVERIFY(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"));
+    QVERIFY(std::setlocale(LC_NUMERIC, brazilianLocaleName()));
     const auto pin = qScopeGuard([] { NumericLocale::pin(); });
     SqlQuery q(connection.get(), QStringLiteral("q"));
     q.setSql({ QStringLiteral("select %1 from codes where k = :k").arg(column) });

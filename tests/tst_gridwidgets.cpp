@@ -98,7 +98,7 @@ void tst_GridWidgets::initTestCase()
 
 void tst_GridWidgets::init()
 {
-    QSettings(QStringLiteral("Sobrela"), QStringLiteral("Sobrela")).clear();
+    GridLayoutStore::userSettings().clear();
     items = std::make_unique<SqlQuery>(&connection, QStringLiteral("qryLista"));
     ItemRow::declareFields(*items);
     source = std::make_unique<ItemListModel>(items.get());
@@ -251,7 +251,7 @@ void tst_GridWidgets::savedLayoutComesBack()
 
 void tst_GridWidgets::badSavedLayoutIsIgnored()
 {
-    QSettings settings(QStringLiteral("Sobrela"), QStringLiteral("Sobrela"));
+    QSettings settings = GridLayoutStore::userSettings();
     settings.setValue(QStringLiteral("grade/ordem"), QStringLiteral("3,3,x"));
     settings.setValue(QStringLiteral("grade/larguras"), QStringLiteral("abc"));
     settings.setValue(QStringLiteral("grade/grupos"), QStringLiteral("99,6"));
@@ -271,7 +271,7 @@ void tst_GridWidgets::badSavedLayoutIsIgnored()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[grade]\nordem=12,0,1,2,3,4,5,6,7,8,9,10,11,13,14,15\nordenacao=9,1\n");
     file.close();
-    QSettings handWritten(QStringLiteral("Sobrela"), QStringLiteral("Sobrela"));
+    QSettings handWritten = GridLayoutStore::userSettings();
     grid->setLayout(*GridLayoutStore::load(handWritten, QStringLiteral("grade")));
     l = grid->layout();
     QCOMPARE(l.order.front(), int(SOBRELA));

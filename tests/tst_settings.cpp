@@ -5,6 +5,7 @@
 #include "core/settings/MissingServerFile.h"
 #include "core/settings/OptionFile.h"
 #include "core/settings/SettingsFile.h"
+#include "TestFileAccess.h"
 #include "TestMain.h"
 
 #include <QBuffer>
@@ -170,13 +171,19 @@ void tst_Settings::missingServerFileThrows()
 
 void tst_Settings::unreadableFileIsAnError()
 {
+    QTemporaryDir exeDir, fixedDir;
+#ifdef Q_OS_WIN
+    // A file whose security descriptor lets no one open it.
+    write(exeDir.filePath(QStringLiteral("sys.txt")), "host\n");
+    QVERIFY(TestFileAccess::makeUnreadable(exeDir.filePath(QStringLiteral("sys.txt"))));
+#else
     // /proc/self/mem opens but cannot be read at its start: a file that
     // exists and fails to read, whatever the user's rights.
     if (!QFile::exists(QStringLiteral("/proc/self/mem")))
         QSKIP("needs /proc");
-    QTemporaryDir exeDir, fixedDir;
     QVERIFY(
         QFile::link(QStringLiteral("/proc/self/mem"), exeDir.filePath(QStringLiteral("sys.txt"))));
+#endif
     const ConnectionSettings settings(exeDir.path(), fixedDir.path());
     DbConnection connection;
     connection.setHost(QStringLiteral("before"));
@@ -204,24 +211,27 @@ void tst_Settings::fileThatIsNoRegularFileIsRefused_data()
 
 void tst_Settings::fileThatIsNoRegularFileIsRefused()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("FIFOs and devices of Unix");
-#else
     QFETCH(QString, fileName);
     QFETCH(QString, kind);
+#ifdef Q_OS_WIN
+    if (kind != QLatin1String("folder"))
+        QSKIP("FIFOs and devices of Unix");
+#endif
     QTemporaryDir exeDir, fixedDir;
     write(exeDir.filePath(QStringLiteral("sys.txt")), "host\n");
     // A good file in the second place must not be taken instead.
     write(fixedDir.filePath(fileName), "[client]\n");
-    QFile::setPermissions(fixedDir.filePath(fileName), QFileDevice::ReadOwner);
+    TestFileAccess::makePrivate(fixedDir.filePath(fileName));
     const QString path = exeDir.filePath(fileName);
     QFile::remove(path);
     if (kind == QLatin1String("folder"))
         QVERIFY(QDir(exeDir.path()).mkdir(fileName));
+#ifndef Q_OS_WIN
     else if (kind == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else
         QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+#endif
 
     const ConnectionSettings settings(exeDir.path(), fixedDir.path());
     DbConnection connection;
@@ -235,7 +245,6 @@ void tst_Settings::fileThatIsNoRegularFileIsRefused()
         QVERIFY2(error.message().contains(QStringLiteral("não é um arquivo comum")),
             qPrintable(error.message()));
     }
-#endif
 }
 
 void tst_Settings::hugeLineIsRefused()
@@ -273,19 +282,21 @@ void tst_Settings::optionFile()
 
 void tst_Settings::optionFileOpenToOthersIsRefused()
 {
-#ifdef Q_OS_WIN
-    QSKIP("Unix permissions");
-#endif
     QTemporaryDir dir;
     const QString cnf = dir.filePath(QStringLiteral("sobrela.cnf"));
     write(cnf, "[client]\npassword=s3cr3t-value\n");
-    QFile::setPermissions(
-        cnf, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    QVERIFY(TestFileAccess::makeReadableByEveryone(cnf));
     try {
         OptionFile::read(cnf);
-        QFAIL("a file readable by the group was accepted");
+        QFAIL("a file readable by others was accepted");
     } catch (const Error &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("pode ser lido por outros usuários")),
+            qPrintable(error.message()));
+#ifdef Q_OS_WIN
+        QVERIFY(error.message().contains(QStringLiteral("icacls")));
+#else
         QVERIFY(error.message().contains(QStringLiteral("chmod 600")));
+#endif
         QVERIFY(!error.message().contains(QStringLiteral("s3cr3t")));
     }
 }

@@ -184,6 +184,7 @@ int main(int argc, char *argv[])
         : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(SOBRELA_VERSION));
     NumericLocale::pin();
+    StandardOutput::useUtf8Streams();
     const QStringList args = QCoreApplication::arguments();
     QTextStream out(stdout);
     QTextStream err(stderr);

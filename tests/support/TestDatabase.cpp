@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "core/data/SqlQuery.h"
+#include "TestFileAccess.h"
 #include "TestServer.h"
 
 #include <QFile>
@@ -68,8 +69,7 @@ TestDatabase::TestDatabase(const QString &purpose, TestServer *server)
     writeSetting(QStringLiteral("sobrela.cnf"),
         "[client]\nuser=" + m_name.toLatin1() + "\npassword=\"" + m_password + "\"\ndatabase="
             + m_name.toLatin1() + "\n[sobrela]\nhistorico=" + journalName().toLatin1() + "\n");
-    QFile::setPermissions(m_settingsDir.filePath(QStringLiteral("sobrela.cnf")),
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    TestFileAccess::makePrivate(m_settingsDir.filePath(QStringLiteral("sobrela.cnf")));
 }
 
 TestDatabase::~TestDatabase()

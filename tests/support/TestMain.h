@@ -17,6 +17,17 @@ inline void keepSettingsAside()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
 }
 
+// The users' locale by the C library's name for it (Windows' C runtime knows
+// no "pt_BR.UTF-8").
+inline const char *brazilianLocaleName()
+{
+#ifdef Q_OS_WIN
+    return "Portuguese_Brazil.1252";
+#else
+    return "pt_BR.UTF-8";
+#endif
+}
+
 // Qt Test's main functions with one step added: LC_NUMERIC goes back to "C"
 // right after the application object took the locale from the environment,
 // as in the two programs, so that every test runs under the users' locale

@@ -31,7 +31,7 @@ Error readableByOthers(const QString &path)
     return Error(
         QStringLiteral("O arquivo \"%1\" guarda a senha do banco e pode ser lido por outros "
                        "usuários. Restrinja o acesso a ele (icacls \"%1\" /inheritance:r "
-                       "/grant:r \"%USERNAME%:F\").")
+                       "/grant:r \"%USERNAME%:F\" *S-1-5-18:F *S-1-5-32-544:F).")
             .arg(QDir::toNativeSeparators(path)));
 }
 

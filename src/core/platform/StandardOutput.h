@@ -13,6 +13,11 @@ class StandardOutput
 public:
     // Opens it into `file`; throws Error when it cannot.
     static void open(QFile &file);
+    // Sets the standard output and error streams up for text in UTF-8 with
+    // line feeds, the same bytes on every system: a console shows UTF-8 (on
+    // Windows it is switched to it), and a file or a pipe gets what the Linux
+    // program writes. Called once, before anything is written.
+    static void useUtf8Streams();
 };
 
 } // namespace Sobrela

@@ -14,4 +14,6 @@ void StandardOutput::open(QFile &file)
         throw Error(QStringLiteral("Não foi possível gravar a saída: %1").arg(file.errorString()));
 }
 
+void StandardOutput::useUtf8Streams() { }
+
 } // namespace Sobrela

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <windows.h>
+
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -16,6 +18,15 @@ void StandardOutput::open(QFile &file)
     _setmode(fd, _O_BINARY);
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Não foi possível gravar a saída: %1").arg(file.errorString()));
+}
+
+void StandardOutput::useUtf8Streams()
+{
+    // Binary, so that a line feed stays one; Qt's text streams write UTF-8.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    if (GetConsoleWindow())
+        SetConsoleOutputCP(CP_UTF8);
 }
 
 } // namespace Sobrela

@@ -8,11 +8,6 @@ namespace Sobrela {
 
 namespace {
 
-QSettings userSettings()
-{
-    return QSettings(QStringLiteral("Sobrela"), QStringLiteral("Sobrela"));
-}
-
 QString joined(const std::vector<int> &numbers)
 {
     QStringList parts;
@@ -44,15 +39,24 @@ GridLayoutStore::GridLayoutStore(DataGrid *grid, const QString &key)
     , m_grid(grid)
     , m_key(key)
 {
-    QSettings settings = userSettings();
+    QSettings settings = GridLayoutStore::userSettings();
     if (const std::optional<DataGrid::Layout> saved = load(settings, key))
         grid->setLayout(*saved);
     connect(grid, &DataGrid::layoutChanged, this, qOverload<>(&GridLayoutStore::save));
 }
 
+QSettings GridLayoutStore::userSettings()
+{
+    // An INI file on every system, in the user's own folder (on Windows
+    // %APPDATA%/Sobrela rather than the registry): one format to read and
+    // to keep aside in tests.
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sobrela"),
+        QStringLiteral("Sobrela"));
+}
+
 void GridLayoutStore::save()
 {
-    QSettings settings = userSettings();
+    QSettings settings = GridLayoutStore::userSettings();
     save(m_grid->layout(), settings, m_key);
 }
 

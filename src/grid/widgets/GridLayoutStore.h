@@ -21,6 +21,8 @@ public:
     // `key` names the grid among the program's grids.
     GridLayoutStore(DataGrid *grid, const QString &key);
 
+    // The user's settings file that the layouts are kept in.
+    static QSettings userSettings();
     static void save(const DataGrid::Layout &layout, QSettings &settings, const QString &key);
     static std::optional<DataGrid::Layout> load(QSettings &settings, const QString &key);
 

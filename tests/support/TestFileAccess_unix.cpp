@@ -1,0 +1,24 @@
+#include "TestFileAccess.h"
+
+#include <QFile>
+
+namespace Sobrela {
+
+bool TestFileAccess::makePrivate(const QString &path)
+{
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool TestFileAccess::makeReadableByEveryone(const QString &path)
+{
+    return QFile::setPermissions(path,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+            | QFileDevice::ReadOther);
+}
+
+bool TestFileAccess::makeUnreadable(const QString &path)
+{
+    return QFile::setPermissions(path, QFileDevice::Permissions());
+}
+
+} // namespace Sobrela

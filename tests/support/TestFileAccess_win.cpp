@@ -1,0 +1,86 @@
+#include "TestFileAccess.h"
+
+#include <QDir>
+
+#include <windows.h>
+
+#include <aclapi.h>
+
+#include <vector>
+
+namespace Sobrela {
+
+namespace {
+
+// Replaces the file's DACL by one that grants `rights` to the current user,
+// and read to Everyone when `everyone` is set; no entry is inherited. With
+// no rights at all the DACL is empty, which denies everyone.
+bool setAccess(const QString &path, DWORD rights, bool everyone)
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<char> user(size);
+    const bool haveUser = GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    if (!haveUser)
+        return false;
+
+    std::vector<EXPLICIT_ACCESSW> entries;
+    if (rights) {
+        EXPLICIT_ACCESSW owner {};
+        owner.grfAccessPermissions = rights;
+        owner.grfAccessMode = SET_ACCESS;
+        owner.grfInheritance = NO_INHERITANCE;
+        owner.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        owner.Trustee.TrusteeType = TRUSTEE_IS_USER;
+        owner.Trustee.ptstrName
+            = static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid);
+        entries.push_back(owner);
+    }
+    BYTE worldSid[SECURITY_MAX_SID_SIZE];
+    DWORD worldSize = sizeof worldSid;
+    if (everyone) {
+        if (!CreateWellKnownSid(WinWorldSid, nullptr, worldSid, &worldSize))
+            return false;
+        EXPLICIT_ACCESSW world {};
+        world.grfAccessPermissions = GENERIC_READ;
+        world.grfAccessMode = SET_ACCESS;
+        world.grfInheritance = NO_INHERITANCE;
+        world.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        world.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+        world.Trustee.ptstrName = reinterpret_cast<LPWSTR>(worldSid);
+        entries.push_back(world);
+    }
+    PACL acl = nullptr;
+    if (SetEntriesInAclW(static_cast<ULONG>(entries.size()), entries.data(), nullptr, &acl)
+        != ERROR_SUCCESS)
+        return false;
+    std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD result = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
+        nullptr);
+    LocalFree(acl);
+    return result == ERROR_SUCCESS;
+}
+
+} // namespace
+
+bool TestFileAccess::makePrivate(const QString &path)
+{
+    return setAccess(path, GENERIC_ALL, false);
+}
+
+bool TestFileAccess::makeReadableByEveryone(const QString &path)
+{
+    return setAccess(path, GENERIC_ALL, true);
+}
+
+bool TestFileAccess::makeUnreadable(const QString &path)
+{
+    return setAccess(path, 0, false);
+}
+
+} // namespace Sobrela
