@@ -25,7 +25,8 @@ done
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-tools mingw-w64-x86-64-dev
-  dpkg-dev ninja-build nsis zip xz-utils bzip2
+  dpkg-dev ninja-build nsis zip xz-utils bzip2 qt6-base-dev qt6-base-dev-tools
+  qt6-translations-l10n
 )
 ensure_packages "${windows_packages[@]}"
 
@@ -196,6 +197,10 @@ qt_options=(
   -DFEATURE_opengl_dynamic=ON -DQT_FEATURE_separate_debug_info=OFF -DFEATURE_pkg_config=OFF
 )
 qt_prefix=$(cmake_stage qtbase "$qt_version" "$qt_src" "${qt_options[@]}")
+# Qt's translation catalogues are the same files on every platform: Debian's,
+# where this Qt looks for them (the tests load them from there).
+mkdir -p "$qt_prefix/translations"
+cp /usr/share/qt6/translations/qtbase_*.qm "$qt_prefix/translations/"
 
 # Qt Charts: built when the archive serves its source; without it the
 # program is built without the chart window, and says so here.
@@ -275,8 +280,8 @@ cp "$gcc_dir/libstdc++-6.dll" "$gcc_dir/libgcc_s_seh-1.dll" \
   /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$stage/"
 # Debug symbols stay in the build folder.
 find "$stage" \( -name '*.dll' -o -name '*.exe' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
-# Qt's Portuguese catalogues are the same files on every platform.
-cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$stage/translations/" 2>/dev/null || true
+# Qt's own texts (buttons of message boxes and dialogs) in the user's language.
+cp /usr/share/qt6/translations/qtbase_*.qm "$stage/translations/"
 printf '[Paths]\nPrefix = .\nTranslations = translations\n' >"$stage/qt.conf"
 cp "$repo_dir/README.md" "$stage/LEIAME.txt"
 

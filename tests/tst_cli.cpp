@@ -128,6 +128,10 @@ void tst_Cli::options()
     QFETCH(QString, locale);
     QFETCH(int, rows);
     QFETCH(QString, sales);
+#ifdef Q_OS_WIN
+    if (locale != QLatin1String("pt_BR.UTF-8"))
+        QSKIP("Windows takes the number formats from the user's settings, not the environment");
+#endif
     const Run r = run(args, locale);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.status, 0);

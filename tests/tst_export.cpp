@@ -126,6 +126,7 @@ std::unique_ptr<GridExportTable> tst_Export::groupedTable()
 
 void tst_Export::csvReadsBackWithGroupsAndTotals()
 {
+    SKIP_UNLESS_LINUX_TOOLS("Python");
     const auto table = groupedTable();
     const QString path = folder.filePath(QStringLiteral("itens.csv"));
     QFile file(path);
@@ -167,6 +168,7 @@ print(json.dumps({'bom': raw.startswith(b'\xef\xbb\xbf'), 'crlf': b'\r\n' in raw
 
 void tst_Export::xlsxReadsBackTypedWithOutline()
 {
+    SKIP_UNLESS_LINUX_TOOLS("Python");
     const auto table = groupedTable();
     const QString path = folder.filePath(QStringLiteral("itens.xlsx"));
     XlsxExport::write(*table, path);

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Sobrela;
@@ -894,10 +895,17 @@ void tst_MainWindow::anchoredGroupCoversNothing()
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
+        // The log goes to a file: on Windows Qt Test may send standard output
+        // to the debugger instead.
+        QTemporaryDir logDir;
+        const QString log = logDir.filePath(QStringLiteral("log.txt"));
         child.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("anchoredGroupCoversNothing:") + QTest::currentDataTag() });
+            { QStringLiteral("anchoredGroupCoversNothing:") + QTest::currentDataTag(),
+                QStringLiteral("-o"), log + QStringLiteral(",txt") });
         QVERIFY(child.waitForFinished(120000));
-        const QByteArray output = child.readAll();
+        QFile logFile(log);
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QByteArray output = child.readAll() + logFile.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
             output.constData());
         QVERIFY2(output.contains("Totals: 3 passed"), output.constData());

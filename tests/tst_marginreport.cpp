@@ -397,6 +397,7 @@ void tst_MarginReport::secondAbrirAfterAFailedReport()
 
 void tst_MarginReport::commandLine()
 {
+    SKIP_UNLESS_LINUX_TOOLS("pdftotext");
     loadFixture();
     // The program reads its settings beside its executable.
     const QString cli = db->settingsDir() + QStringLiteral("/sobrela-cli");

@@ -218,6 +218,7 @@ void tst_PrinterFormats::pageListErrors()
 
 void tst_PrinterFormats::rawJobArrivesWhole()
 {
+    SKIP_UNLESS_LINUX_TOOLS("CUPS queues");
     TestPrintQueue queue;
     QByteArray data("\x1b@RELA\x80\xC7O\r\n\x0c", 13);
     data += QByteArray(100000, 'x'); // longer than one write
@@ -232,6 +233,7 @@ void tst_PrinterFormats::rawJobArrivesWhole()
 
 void tst_PrinterFormats::printerFaultsAreToldClearly()
 {
+    SKIP_UNLESS_LINUX_TOOLS("CUPS queues");
     try {
         RawPrintQueue::print(QStringLiteral("no_such_printer_here"), QStringLiteral("x"), "x");
         QFAIL("printed to a missing printer");

@@ -159,6 +159,7 @@ void tst_PrintSetup::initTestCase()
 // progress window, and the preview stays open.
 void tst_PrintSetup::printFromThePreview()
 {
+    SKIP_UNLESS_LINUX_TOOLS("CUPS queues");
     TestPrintQueue queue(QStringLiteral("EPSON_LX-300"));
     auto engine = makeEngine(queue);
     BoxCatcher boxes;
@@ -212,6 +213,7 @@ void tst_PrintSetup::printFromThePreview()
 
 void tst_PrintSetup::cancelInTheProgressWindow()
 {
+    SKIP_UNLESS_LINUX_TOOLS("CUPS queues");
     TestPrintQueue queue(QStringLiteral("EPSON_LX-300"));
     auto engine = makeEngine(queue);
     BoxCatcher boxes;
@@ -230,6 +232,7 @@ void tst_PrintSetup::cancelInTheProgressWindow()
 
 void tst_PrintSetup::stoppedPrinterKeepsThePreview()
 {
+    SKIP_UNLESS_LINUX_TOOLS("CUPS queues");
     TestPrintQueue queue(QStringLiteral("EPSON_LX-300"));
     queue.setEnabled(false);
     auto engine = makeEngine(queue);
@@ -259,6 +262,7 @@ void tst_PrintSetup::stoppedPrinterKeepsThePreview()
 // that the report is not lost.
 void tst_PrintSetup::visualizarClearedPrintsAtOnce()
 {
+    SKIP_UNLESS_LINUX_TOOLS("CUPS queues");
     TestPrintQueue queue(QStringLiteral("EPSON_LX-300"));
     auto engine = makeEngine(queue);
     BoxCatcher boxes;

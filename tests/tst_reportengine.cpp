@@ -525,6 +525,7 @@ void tst_ReportEngine::memoryPerText()
 
 void tst_ReportEngine::pdfPagesAndText()
 {
+    SKIP_UNLESS_LINUX_TOOLS("pdfinfo and pdftotext");
     const ReportPages pages = sampleReport();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(PdfExport::suggestedFileName(pages));

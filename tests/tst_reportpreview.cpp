@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -347,8 +348,8 @@ void tst_ReportPreview::damagedFileLeavesThePreviewAsItWas()
     });
     preview.action("abrir")->trigger();
     QCOMPARE(boxes.texts(),
-        QStringList {
-            "Não foi possível abrir o relatório \"" + file + "\". O arquivo está incompleto." });
+        QStringList { "Não foi possível abrir o relatório \"" + QDir::toNativeSeparators(file)
+            + "\". O arquivo está incompleto." });
     QCOMPARE(&preview.pages(), shown);
     QCOMPARE(preview.pageCount(), 8);
     QCOMPARE(preview.currentPage(), 6);
@@ -393,13 +394,15 @@ void tst_ReportPreview::hugeFileIsRefusedUnread()
     } catch (const Error &error) {
         message = error.message();
     }
-    QCOMPARE(message, "Não foi possível abrir o relatório \"" + file + "\". " + reason);
+    QCOMPARE(message,
+        "Não foi possível abrir o relatório \"" + QDir::toNativeSeparators(file) + "\". " + reason);
     QCOMPARE(&preview.pages(), shown);
     QCOMPARE(preview.currentPage(), 6);
 }
 
 void tst_ReportPreview::pdfExportSuggestsTheTitle()
 {
+    SKIP_UNLESS_LINUX_TOOLS("pdfinfo");
     QTemporaryDir dir;
     ReportPreview preview(makeReport(3));
     preview.show();

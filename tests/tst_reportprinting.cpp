@@ -163,6 +163,7 @@ void tst_ReportPrinting::pagesThroughThePrintPath_data()
 // stream of exactly those pages, or as a PDF whose pages hold them.
 void tst_ReportPrinting::pagesThroughThePrintPath()
 {
+    SKIP_UNLESS_LINUX_TOOLS("CUPS and poppler");
     QFETCH(int, family);
     QFETCH(int, range);
     QFETCH(QString, list);
@@ -225,6 +226,7 @@ void tst_ReportPrinting::graphicPagesFitThePaper_data()
 
 void tst_ReportPrinting::graphicPagesFitThePaper()
 {
+    SKIP_UNLESS_LINUX_TOOLS("CUPS and poppler");
     QFETCH(int, paper);
     QFETCH(double, scale);
     QTemporaryDir dir;
@@ -260,6 +262,7 @@ void tst_ReportPrinting::cancelStopsAfterThePageInHand_data()
 
 void tst_ReportPrinting::cancelStopsAfterThePageInHand()
 {
+    SKIP_UNLESS_LINUX_TOOLS("CUPS and poppler");
     QFETCH(bool, text);
     const auto pages = makeReport(5);
     QList<int> seen;
@@ -372,6 +375,7 @@ void tst_ReportPrinting::setupStaysForTheRun()
 // the other commands do.
 void tst_ReportPrinting::commandLine()
 {
+    SKIP_UNLESS_LINUX_TOOLS("CUPS and poppler");
     TestDatabase db(QStringLiteral("commandLine"));
     QFile fixture(QFINDTESTDATA("data/items_fixture.sql"));
     QVERIFY(fixture.open(QIODevice::ReadOnly));

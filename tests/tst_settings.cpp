@@ -9,12 +9,17 @@
 #include "TestMain.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 
 using namespace Sobrela;
@@ -173,9 +178,15 @@ void tst_Settings::unreadableFileIsAnError()
 {
     QTemporaryDir exeDir, fixedDir;
 #ifdef Q_OS_WIN
-    // A file whose security descriptor lets no one open it.
-    write(exeDir.filePath(QStringLiteral("sys.txt")), "host\n");
-    QVERIFY(TestFileAccess::makeUnreadable(exeDir.filePath(QStringLiteral("sys.txt"))));
+    // A file another program holds open without sharing it, as an editor or
+    // a backup program may.
+    const QString locked = exeDir.filePath(QStringLiteral("sys.txt"));
+    write(locked, "host\n");
+    const std::wstring lockedName = QDir::toNativeSeparators(locked).toStdWString();
+    HANDLE holder = CreateFileW(lockedName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(holder != INVALID_HANDLE_VALUE);
+    const auto release = qScopeGuard([holder] { CloseHandle(holder); });
 #else
     // /proc/self/mem opens but cannot be read at its start: a file that
     // exists and fails to read, whatever the user's rights.

@@ -171,6 +171,7 @@ void tst_Startup::unexpectedErrorInAHandlerIsShown()
 
 void tst_Startup::searchReconnectsAfterServerRestart()
 {
+    SKIP_UNLESS_SERVER_CONTROL();
     TestServer own { QString() };
     TestDatabase onOwn(QStringLiteral("restart"), &own);
     QFile fixture(QFINDTESTDATA("data/items_fixture.sql"));

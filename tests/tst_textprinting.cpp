@@ -139,6 +139,7 @@ void tst_TextPrinting::malformedCustomSequenceIsRefused()
 
 void tst_TextPrinting::streamArrivesThroughAQueue()
 {
+    SKIP_UNLESS_LINUX_TOOLS("CUPS queues");
     TestPrintQueue queue;
     const QByteArray bytes = stream(PrinterFamily::Epson, { 1, 2 });
     try {

@@ -104,6 +104,36 @@ cmp -s "$work/linux.txt" "$work/win.txt" \
   || { diff "$work/win.txt" "$work/linux.txt" | head -n 20; fail "the PDFs' texts differ"; }
 step "report --pdf: the same text on $(grep -c $'\f' "$work/linux.txt") pages"
 
+# --- Raw printing through Wine's spooler into a CUPS raw queue ---------------------------
+# The queue delivers to a listener here; Wine lists CUPS's queues as Windows
+# printers, so sobrela-cli.exe --imprimir goes OpenPrinter, StartDocPrinter
+# ("RAW"), WritePrinter, EndDocPrinter, as on an office desktop.
+listener_port=$((20000 + RANDOM % 10000))
+python3 - "$listener_port" "$work/spooled.prn" <<'PY' &
+import socket, sys
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", int(sys.argv[1])))
+server.listen(1)
+server.settimeout(120)
+connection, _ = server.accept()
+with open(sys.argv[2], "wb") as out:
+    while True:
+        chunk = connection.recv(65536)
+        if not chunk:
+            break
+        out.write(chunk)
+PY
+listener_pid=$!
+queue=EPSON_LX-300_e2e_$$
+lpadmin -p "$queue" -E -v "socket://127.0.0.1:$listener_port" -m raw 2>/dev/null
+wine "$cli" report --vendedor "$vendedor" "${period[@]}" --imprimir "$queue" \
+  || { lpadmin -x "$queue"; fail "report --imprimir through the spooler failed"; }
+wait "$listener_pid" || { lpadmin -x "$queue"; fail "the queue delivered nothing"; }
+lpadmin -x "$queue"
+cmp "$work/spooled.prn" "$work/linux.prn" || fail "the spooled bytes differ from the Linux ESC/P"
+step "report --imprimir: the spooler delivered the same $(stat -c %s "$work/spooled.prn") bytes"
+
 # --- The window: Esc corrects ---------------------------------------------------------
 before=$(echo "select count(*) from hist_win.execucoes" | sql e2e_win --batch --skip-column-names 2>/dev/null || echo 0)
 (cd "$program_dir" && wine sobrela.exe >"$work/window.log" 2>&1) &

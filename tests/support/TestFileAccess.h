@@ -14,8 +14,6 @@ public:
     static bool makePrivate(const QString &path);
     // Everyone may read it.
     static bool makeReadableByEveryone(const QString &path);
-    // No one may open it, its owner included.
-    static bool makeUnreadable(const QString &path);
 };
 
 } // namespace Sobrela

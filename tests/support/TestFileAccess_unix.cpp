@@ -16,9 +16,4 @@ bool TestFileAccess::makeReadableByEveryone(const QString &path)
             | QFileDevice::ReadOther);
 }
 
-bool TestFileAccess::makeUnreadable(const QString &path)
-{
-    return QFile::setPermissions(path, QFileDevice::Permissions());
-}
-
 } // namespace Sobrela

@@ -13,8 +13,7 @@ namespace Sobrela {
 namespace {
 
 // Replaces the file's DACL by one that grants `rights` to the current user,
-// and read to Everyone when `everyone` is set; no entry is inherited. With
-// no rights at all the DACL is empty, which denies everyone.
+// and read to Everyone when `everyone` is set; no entry is inherited.
 bool setAccess(const QString &path, DWORD rights, bool everyone)
 {
     HANDLE token = nullptr;
@@ -76,11 +75,6 @@ bool TestFileAccess::makePrivate(const QString &path)
 bool TestFileAccess::makeReadableByEveryone(const QString &path)
 {
     return setAccess(path, GENERIC_ALL, true);
-}
-
-bool TestFileAccess::makeUnreadable(const QString &path)
-{
-    return setAccess(path, 0, false);
 }
 
 } // namespace Sobrela

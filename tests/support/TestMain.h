@@ -17,6 +17,18 @@ inline void keepSettingsAside()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
 }
 
+// Tests that check their output with Linux tools (poppler's pdfinfo and
+// pdftotext, Python) or drive CUPS queues; the Windows build, run under Wine,
+// skips them, and its end-to-end check compares the same output with the
+// Linux program's, printing through Wine's spooler included.
+#ifdef Q_OS_WIN
+#define SKIP_UNLESS_LINUX_TOOLS(what) QSKIP("checked with " what ", Linux tools")
+#else
+#define SKIP_UNLESS_LINUX_TOOLS(what)                                                              \
+    do {                                                                                           \
+    } while (false)
+#endif
+
 // The users' locale by the C library's name for it (Windows' C runtime knows
 // no "pt_BR.UTF-8").
 inline const char *brazilianLocaleName()
