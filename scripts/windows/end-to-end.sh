@@ -55,7 +55,18 @@ export WINEPREFIX=$work/prefix
 wineboot -i >/dev/null 2>&1
 wineserver -w
 setup=$(ls "$win_out"/Sobrela-*-setup.exe | head -n1)
-step "installing $(basename "$setup") silently"
+# Debian's Wine 8 calls itself Windows 7, on which Qt 6 does not run.
+if [[ "$(wine cmd /c ver | tr -d '\r')" == *" 6.1."* ]]; then
+  if wine "$setup" /S; then
+    fail "setup.exe installed on Windows 7"
+  fi
+  wineserver -w
+  [[ ! -e "$WINEPREFIX/drive_c/Program Files/Sobrela" ]] || fail "setup.exe left files on Windows 7"
+  step "setup.exe refuses Windows 7"
+fi
+wine winecfg -v win10 >/dev/null 2>&1
+wineserver -w
+step "installing $(basename "$setup") silently on $(wine cmd /c ver | tr -d '\r' | grep -o 'Windows.*')"
 wine "$setup" /S || fail "setup.exe /S failed"
 wineserver -w
 program_dir=$WINEPREFIX/drive_c/Program\ Files/Sobrela

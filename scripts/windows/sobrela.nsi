@@ -5,11 +5,11 @@
 ;
 ; makensis -DVERSION=x.y.z -DSTAGE=<folder with the program> -DOUTFILE=<setup.exe> sobrela.nsi
 
-Unicode true
+; A 64-bit installer for a 64-bit program: 32-bit Windows cannot start either.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "LogicLib.nsh"
 !include "WinVer.nsh"
-!include "x64.nsh"
 !include "MUI2.nsh"
 
 Name "Sobrela ${VERSION}"
@@ -22,6 +22,7 @@ VIAddVersionKey /LANG=1046 "ProductName" "Sobrela"
 VIAddVersionKey /LANG=1046 "FileDescription" "Instalador do Sobrela"
 VIAddVersionKey /LANG=1046 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1046 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1046 "LegalCopyright" "Sobrela"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Sobrela"
 
@@ -33,8 +34,7 @@ VIAddVersionKey /LANG=1046 "ProductVersion" "${VERSION}"
 
 Function .onInit
   ; Qt 6 runs on 64-bit Windows 10 and 11 only.
-  ${IfNot} ${RunningX64}
-  ${OrIfNot} ${AtLeastWin10}
+  ${IfNot} ${AtLeastWin10}
     MessageBox MB_ICONSTOP|MB_OK "O Sobrela precisa do Windows 10 ou 11 de 64 bits." /SD IDOK
     SetErrorLevel 2
     Abort
