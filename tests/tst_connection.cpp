@@ -453,6 +453,8 @@ private Q_SLOTS:
     void nothingIsSentToAServerWithoutTls();
     void cachingSha2Login_data();
     void cachingSha2Login();
+    void nothingBeyondTheTlsRequestToAnUnverifiedServer_data();
+    void nothingBeyondTheTlsRequestToAnUnverifiedServer();
 
 private:
     std::unique_ptr<DbConnection> openWithSettings(QString *error);
@@ -866,6 +868,56 @@ void tst_Connection::cachingSha2Login()
     QVERIFY2(server.loggedIn(), qPrintable(server.log()));
     if (!tls) // on a plain link, as it crossed the wire
         QVERIFY(!server.received().contains(password));
+}
+
+void tst_Connection::nothingBeyondTheTlsRequestToAnUnverifiedServer_data()
+{
+    QTest::addColumn<QByteArray>("certificate");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("certificate names another host")
+        << QByteArray("elsewhere.pem") << QByteArray("server-key.pem")
+        << QStringLiteral("não traz o nome");
+    QTest::newRow("certificate of another CA")
+        << QByteArray("other-ca.pem") << QByteArray("other-ca-key.pem")
+        << QStringLiteral("não foi assinado");
+}
+
+void tst_Connection::nothingBeyondTheTlsRequestToAnUnverifiedServer()
+{
+    QFETCH(QByteArray, certificate);
+    QFETCH(QByteArray, key);
+    QFETCH(QString, refusal);
+    if (!certificates().isReady())
+        QSKIP("openssl could not make the certificates");
+    const QByteArray password = "not-for-an-impostor";
+    CachingSha2Server server(password, CachingSha2Server::Exchange::Full, "mysql_native_password",
+        certificates().path(certificate.constData()), certificates().path(key.constData()));
+    QVERIFY(server.port() != 0);
+    server.start();
+    QTemporaryDir settingsDir, fixedDir;
+    auto write = [&](const char *name, const QByteArray &contents) {
+        writeOwnerOnly(settingsDir.filePath(QString::fromLatin1(name)), contents);
+    };
+    write("sys.txt", "127.0.0.1\n");
+    write("porta.txt", QByteArray::number(server.port()) + "\n");
+    write("sobrela.cnf",
+        "[client]\nuser=vendas\npassword=" + password
+            + "\nssl-ca=" + QFile::encodeName(certificates().path("ca.pem")) + "\n");
+    DbConnection connection;
+    const ConnectionSettings settings(settingsDir.path(), fixedDir.path());
+    connection.setBeforeConnect([settings](DbConnection &c) { settings.apply(c); });
+    try {
+        connection.open();
+        QFAIL("a server whose certificate does not hold was logged into");
+    } catch (const DbError &error) {
+        QVERIFY2(error.message().contains(refusal), qPrintable(error.message()));
+    }
+    QVERIFY(server.wait(60000));
+    QVERIFY(!server.loggedIn());
+    // The TLS request, a header and 32 bytes of capabilities and sizes, and
+    // nothing after it inside TLS.
+    QCOMPARE(server.received().size(), 4 + 32);
 }
 
 SOBRELA_TEST_GUILESS_MAIN(tst_Connection)
