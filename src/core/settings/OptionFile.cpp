@@ -390,6 +390,10 @@ QByteArray loadExpanded(const QString &path, int depth)
             for (const QString &file : files) {
                 out += loadExpanded(file, depth + 1);
                 out += '\n';
+                if (out.size() > MaxOptionFileSize)
+                    throw Error(QStringLiteral("O arquivo \"%1\" e o que ele inclui são grandes "
+                                               "demais para um arquivo de opções.")
+                                    .arg(path));
             }
             // An included file starts outside any group, and the including
             // one goes on in the group it was in.
