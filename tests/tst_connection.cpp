@@ -155,7 +155,8 @@ private:
 // knows: it greets with caching_sha2_password, checks the hash the client
 // answers with, and then either accepts it ("fast authentication") or asks
 // for the password itself ("full authentication"), which it takes in clear
-// inside TLS or RSA-encrypted under its key on a plain link. With a
+// inside TLS or RSA-encrypted under its key on a plain link. Greeting with
+// sha256_password, it takes the password in the login packet, the same two ways. With a
 // certificate it offers TLS. After the login it answers OK to every command.
 // Runs on its own thread; keeps every byte the client sends it, as the
 // server reads them (inside TLS: decrypted).
@@ -183,6 +184,8 @@ public:
     QByteArray received() const { return m_received; }
     // Whether the client proved it knows the password, and how.
     bool loggedIn() const { return m_loggedIn; }
+    // How the password itself came, when it was asked for.
+    QString passwordSent() const { return m_passwordSent; }
     QString log() const { return m_log; }
 
 protected:
@@ -218,16 +221,25 @@ protected:
         }
         if (packet.isEmpty())
             return note("no login");
-        if (hashAnswer(packet) != expectedHash())
+        if (m_method == "sha256_password") {
+            // No hash: the password itself, in the login packet, unless the
+            // client asks for the server's key first.
+            QByteArray answer = loginAnswer(packet);
+            if (answer == "\x01") {
+                send(socket, nextSequence(), '\x01' + openssl({ "pkey", "-pubout" }, QByteArray()));
+                answer = readPacket(socket).mid(4);
+            }
+            if (!isPassword(answer, tls))
+                return fail(socket, "wrong password");
+            m_loggedIn = true;
+        } else if (loginAnswer(packet) != expectedHash()) {
             return fail(socket, "wrong hash");
-        if (m_exchange == Exchange::Fast) {
+        } else if (m_exchange == Exchange::Fast) {
             send(socket, nextSequence(), QByteArray("\x01\x03", 2));
             m_loggedIn = true;
         } else {
             send(socket, nextSequence(), QByteArray("\x01\x04", 2));
-            const QByteArray answer = readPacket(socket).mid(4);
-            const QByteArray password = tls ? answer : decrypted(answer);
-            if (password != m_password + '\0')
+            if (!isPassword(readPacket(socket).mid(4), tls))
                 return fail(socket, "wrong password");
             m_loggedIn = true;
         }
@@ -259,7 +271,7 @@ private:
         const quint32 capabilities = 0x00000001 /* long password */ | 0x00000008 /* with db */
             | 0x00000200 /* 4.1 protocol */ | 0x00002000 /* transactions */
             | 0x00008000 /* secure connection */ | 0x00080000 /* authentication methods */
-            | (tls ? 0x00000800 : 0) /* TLS */;
+            | 0x00200000 /* answers longer than 250 bytes */ | (tls ? 0x00000800 : 0) /* TLS */;
         QByteArray g;
         g += '\x0a';
         g += QByteArray("8.4.3") + '\0';
@@ -281,13 +293,18 @@ private:
     static QByteArray ok() { return QByteArray("\x00\x00\x00\x02\x00\x00\x00", 7); }
 
     // The answer in the login packet: after capabilities, packet size,
-    // character set, filler and the user's name, one length byte and the bytes.
-    static QByteArray hashAnswer(const QByteArray &packet)
+    // character set, filler and the user's name, its length (one byte, or
+    // 0xfc and two) and the bytes.
+    static QByteArray loginAnswer(const QByteArray &packet)
     {
         const qsizetype nameEnd = packet.indexOf('\0', 4 + 32);
-        if (nameEnd < 0 || nameEnd + 1 >= packet.size())
+        if (nameEnd < 0 || nameEnd + 3 >= packet.size())
             return QByteArray();
-        return packet.mid(nameEnd + 2, quint8(packet[nameEnd + 1]));
+        const quint8 first = quint8(packet[nameEnd + 1]);
+        if (first == 0xfc)
+            return packet.mid(
+                nameEnd + 4, quint8(packet[nameEnd + 2]) | quint8(packet[nameEnd + 3]) << 8);
+        return packet.mid(nameEnd + 2, first);
     }
 
     // XOR(SHA256(password), SHA256(SHA256(SHA256(password)), nonce))
@@ -301,23 +318,38 @@ private:
         return mixed;
     }
 
-    // The password the client encrypted under the server's key: RSA with
-    // OAEP over the password XOR the nonce.
-    QByteArray decrypted(const QByteArray &encrypted)
+    // Whether the client sent the password: RSA-encrypted under the
+    // server's key (with OAEP, over the password XOR the nonce), or in clear,
+    // which counts only inside TLS.
+    bool isPassword(const QByteArray &answer, bool tls)
     {
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-            { "pkeyutl", "-decrypt", "-inkey", m_privateKey, "-pkeyopt", "rsa_padding_mode:oaep" });
-        openssl.write(encrypted);
-        openssl.closeWriteChannel();
-        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-            note("not encrypted under the key");
-            return QByteArray();
+        const QByteArray expected = m_password + '\0';
+        if (tls && answer == expected) {
+            m_passwordSent = QStringLiteral("in clear inside TLS");
+            return true;
         }
-        QByteArray plain = openssl.readAllStandardOutput();
+        QByteArray plain
+            = openssl({ "pkeyutl", "-decrypt", "-pkeyopt", "rsa_padding_mode:oaep" }, answer);
         for (int i = 0; i < plain.size(); ++i)
             plain[i] = char(plain[i] ^ m_nonce[i % m_nonce.size()]);
-        return plain;
+        if (plain != expected)
+            return false;
+        m_passwordSent = QStringLiteral("encrypted under the key");
+        return true;
+    }
+
+    // openssl with the server's private key, `input` on its standard input.
+    QByteArray openssl(QStringList arguments, const QByteArray &input) const
+    {
+        arguments << QString::fromLatin1(arguments[0] == QLatin1String("pkey") ? "-in" : "-inkey")
+                  << m_privateKey;
+        QProcess process;
+        process.start(QStringLiteral("openssl"), arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            return QByteArray();
+        return process.readAllStandardOutput();
     }
 
     char nextSequence() { return char(++m_sequence); }
@@ -337,7 +369,8 @@ private:
     void fail(QSslSocket &socket, const char *why)
     {
         note(why);
-        send(socket, nextSequence(), QByteArray("\xff\x15\x04#28000Access denied", 21));
+        static const char error[] = "\xff\x15\x04#28000Access denied";
+        send(socket, nextSequence(), QByteArray(error, sizeof error - 1));
     }
 
     void note(const QString &what) { m_log += what + u'\n'; }
@@ -375,6 +408,7 @@ private:
     QByteArray m_received;
     int m_sequence = 0;
     bool m_loggedIn = false;
+    QString m_passwordSent;
     QString m_log;
 };
 
@@ -795,24 +829,29 @@ const TestCertificates &tst_Connection::certificates()
 
 void tst_Connection::cachingSha2Login_data()
 {
-    // The options: TLS with the CA, the server's public key, or neither.
+    // The protection in the options: TLS with the CA, the server's public
+    // key, or neither. `sent`: how the password itself reached the server
+    // (empty: only the hash was asked for).
     QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<QString>("protection"); // "tls", "key" or "none"
+    QTest::addColumn<QString>("protection");
     QTest::addColumn<bool>("full");
-    QTest::newRow("fast, under a configured key")
-        << QByteArray("caching_sha2_password") << "key" << false;
-    QTest::newRow("fast, over verified TLS")
-        << QByteArray("caching_sha2_password") << "tls" << false;
-    QTest::newRow("full, over verified TLS")
-        << QByteArray("caching_sha2_password") << "tls" << true;
-    QTest::newRow("full, under a configured key")
-        << QByteArray("caching_sha2_password") << "key" << true;
-    QTest::newRow("full, plain link without a key")
-        << QByteArray("caching_sha2_password") << "none" << true;
-    QTest::newRow("fast, plain link without a key")
-        << QByteArray("caching_sha2_password") << "none" << false;
+    QTest::addColumn<QString>("sent");
+    const QByteArray sha2 = "caching_sha2_password";
+    const QString inTls = QStringLiteral("in clear inside TLS");
+    const QString underKey = QStringLiteral("encrypted under the key");
+    QTest::newRow("fast, under a configured key") << sha2 << "key" << false << QString();
+    QTest::newRow("fast, over verified TLS") << sha2 << "tls" << false << QString();
+    QTest::newRow("full, over verified TLS") << sha2 << "tls" << true << inTls;
+    QTest::newRow("full, under a configured key") << sha2 << "key" << true << underKey;
+    QTest::newRow("full, plain link without a key") << sha2 << "none" << true << QString();
+    QTest::newRow("fast, plain link without a key") << sha2 << "none" << false << QString();
+    // Over TLS the library asks the (verified) server for its key first.
+    QTest::newRow("sha256_password, over verified TLS")
+        << QByteArray("sha256_password") << "tls" << true << underKey;
+    QTest::newRow("sha256_password, under a configured key")
+        << QByteArray("sha256_password") << "key" << true << underKey;
     QTest::newRow("sha256_password, plain link without a key")
-        << QByteArray("sha256_password") << "none" << true;
+        << QByteArray("sha256_password") << "none" << true << QString();
 }
 
 void tst_Connection::cachingSha2Login()
@@ -820,6 +859,7 @@ void tst_Connection::cachingSha2Login()
     QFETCH(QByteArray, method);
     QFETCH(QString, protection);
     QFETCH(bool, full);
+    QFETCH(QString, sent);
     if (!certificates().isReady())
         QSKIP("openssl could not make the certificates");
     const QByteArray password = "only-for-mysql-8";
@@ -866,6 +906,7 @@ void tst_Connection::cachingSha2Login()
     }
     QVERIFY2(error.isEmpty(), qPrintable(error + u' ' + server.log()));
     QVERIFY2(server.loggedIn(), qPrintable(server.log()));
+    QCOMPARE(server.passwordSent(), sent);
     if (!tls) // on a plain link, as it crossed the wire
         QVERIFY(!server.received().contains(password));
 }
