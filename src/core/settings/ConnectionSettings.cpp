@@ -94,7 +94,7 @@ QString ConnectionSettings::journalDatabase() const
 {
     const QString optionsPath = locate(QStringLiteral("sobrela.cnf"));
     QString name;
-    QString orders = DbConnection().database();
+    QString orders = DbConnection().database(); // the connection's default, unless given
     if (!optionsPath.isEmpty()) {
         const QByteArray contents = OptionFile::load(optionsPath);
         name = QString::fromUtf8(OptionFile::programOption(contents, "historico", optionsPath))
