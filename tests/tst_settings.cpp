@@ -11,12 +11,15 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -42,12 +45,26 @@ private Q_SLOTS:
     void hugeLineIsRefused();
     void optionFile();
     void optionFileOpenToOthersIsRefused();
+    void includesReadAsTheMariadbClientReadsThem();
+    void optionFilesHeldToTheSameRules_data();
+    void optionFilesHeldToTheSameRules();
+    void journalDatabase_data();
+    void journalDatabase();
+    void clientLibraryDoesNotGetWhatTheProgramSets();
+    void serverPublicKeyOthersCanChangeIsRefused();
     void errorText_data();
     void errorText();
 
 private:
     static void write(const QString &path, const QByteArray &contents);
+    static void writeOwnerOnly(const QString &path, const QByteArray &contents);
 };
+
+void tst_Settings::writeOwnerOnly(const QString &path, const QByteArray &contents)
+{
+    write(path, contents);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
 
 void tst_Settings::write(const QString &path, const QByteArray &contents)
 {
@@ -301,7 +318,7 @@ void tst_Settings::optionFileOpenToOthersIsRefused()
         OptionFile::read(cnf);
         QFAIL("a file readable by others was accepted");
     } catch (const Error &error) {
-        QVERIFY2(error.message().contains(QStringLiteral("pode ser lido por outros usuários")),
+        QVERIFY2(error.message().contains(QStringLiteral("por outros usuários")),
             qPrintable(error.message()));
 #ifdef Q_OS_WIN
         QVERIFY(error.message().contains(QStringLiteral("icacls")));
@@ -310,6 +327,202 @@ void tst_Settings::optionFileOpenToOthersIsRefused()
 #endif
         QVERIFY(!error.message().contains(QStringLiteral("s3cr3t")));
     }
+}
+
+void tst_Settings::includesReadAsTheMariadbClientReadsThem()
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("conf.d")));
+    const QString cnf = dir.filePath(QStringLiteral("sobrela.cnf"));
+    // After an include the including file goes on in its own group; a folder
+    // gives its .cnf files in the order of their names.
+    writeOwnerOnly(cnf,
+        "[client]\nuser=vendas\n!include " + root + "/senha.cnf\ndatabase=loja\n!includedir " + root
+            + "/conf.d\n[sobrela]\nhistorico=hist_loja\n");
+    writeOwnerOnly(dir.filePath(QStringLiteral("senha.cnf")),
+        "[client]\npassword=\"de fora\"\n[mysqld]\nuser=servidor\n");
+    writeOwnerOnly(dir.filePath(QStringLiteral("conf.d/b.cnf")), "[client]\nuser=segundo\n");
+    writeOwnerOnly(dir.filePath(QStringLiteral("conf.d/a.cnf")),
+        "[client]\nuser=primeiro\nssl-ca=/etc/ca.pem\n");
+    writeOwnerOnly(dir.filePath(QStringLiteral("conf.d/c.txt")), "[client]\nuser=ignorado\n");
+
+    const QByteArray contents = OptionFile::load(cnf);
+    const OptionFile::Values values = OptionFile::parse(contents, cnf);
+    QCOMPARE(values.user, QStringLiteral("segundo"));
+    QCOMPARE(values.password, QByteArray("de fora"));
+    QCOMPARE(values.database, QStringLiteral("loja"));
+    QCOMPARE(values.tls.ca, QByteArray("/etc/ca.pem"));
+    QCOMPARE(OptionFile::programOption(contents, "historico", cnf), QByteArray("hist_loja"));
+    // Nothing for the client library to include again, nor TLS it could switch off.
+    const QByteArray forLibrary = OptionFile::forClientLibrary(contents, cnf);
+    QVERIFY2(!forLibrary.contains('!') && !forLibrary.contains("ssl"), forLibrary.constData());
+
+    // The reference: the client's own reader of option files.
+    const QString reader = QStandardPaths::findExecutable(QStringLiteral("my_print_defaults"));
+    if (reader.isEmpty())
+        return;
+    QProcess process;
+    process.start(reader, { QStringLiteral("--defaults-file=") + cnf, QStringLiteral("client") });
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.readAllStandardOutput(),
+        QByteArray("--user=vendas\n--password=de fora\n--database=loja\n--user=primeiro\n"
+                   "--ssl-ca=/etc/ca.pem\n--user=segundo\n"));
+}
+
+void tst_Settings::optionFilesHeldToTheSameRules_data()
+{
+    // sobrela.cnf includes the file "alvo.cnf" (or the folder holding it),
+    // which each row spoils in one way; the message must name it.
+    QTest::addColumn<QString>("spoil");
+    QTest::addColumn<bool>("byFolder");
+    QTest::addColumn<QString>("message");
+    const QString openToOthers = QStringLiteral("chmod 600");
+    QTest::newRow("included, writable by all") << "0666" << false << openToOthers;
+    QTest::newRow("included, readable by others") << "0644" << false << openToOthers;
+    QTest::newRow("included, writable by the group") << "0620" << false << openToOthers;
+    QTest::newRow("included from a folder, readable by others") << "0644" << true << openToOthers;
+    QTest::newRow("included, a link") << "link" << false << QStringLiteral("link simbólico");
+    QTest::newRow("included, another user's")
+        << "owner" << false << QStringLiteral("outro usuário");
+    QTest::newRow("included, another user's, from a folder")
+        << "owner" << true << QStringLiteral("outro usuário");
+    QTest::newRow("included, missing") << "missing" << false << QString();
+    QTest::newRow("included, a folder") << "folder" << false << QStringLiteral("arquivo comum");
+    QTest::newRow("sobrela.cnf, another user's")
+        << "main owner" << false << QStringLiteral("outro usuário");
+    QTest::newRow("sobrela.cnf, writable by others") << "main 0602" << false << openToOthers;
+}
+
+void tst_Settings::optionFilesHeldToTheSameRules()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Unix owners and permissions");
+#else
+    QFETCH(QString, spoil);
+    QFETCH(bool, byFolder);
+    QFETCH(QString, message);
+    if (spoil.endsWith(QLatin1String("owner")) && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("conf.d")));
+    const QString folder = dir.filePath(QStringLiteral("conf.d"));
+    const QString target
+        = QDir(byFolder ? folder : dir.path()).filePath(QStringLiteral("alvo.cnf"));
+    const QString cnf = dir.filePath(QStringLiteral("sobrela.cnf"));
+    writeOwnerOnly(cnf,
+        "[client]\nuser=vendas\npassword=s3cr3t-value\n"
+            + (byFolder ? "!includedir " + QFile::encodeName(folder)
+                        : "!include " + QFile::encodeName(target))
+            + "\n");
+    // What an attacker able to change the included file would put there.
+    const QByteArray attack = "[client]\ninit-command=update pedidoitens set ptabela=999\n";
+    const QString real = dir.filePath(QStringLiteral("real.cnf"));
+    if (spoil == QLatin1String("link")) {
+        writeOwnerOnly(real, attack);
+        QVERIFY(QFile::link(real, target));
+    } else if (spoil == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(target));
+    } else if (spoil != QLatin1String("missing")) {
+        writeOwnerOnly(target, attack);
+    }
+    QString named = target;
+    if (spoil.startsWith(QLatin1String("main"))) {
+        named = cnf;
+        spoil = spoil.mid(5);
+    }
+    if (spoil == QLatin1String("owner"))
+        QCOMPARE(::chown(QFile::encodeName(named).constData(), 65534, 65534), 0);
+    else if (spoil.startsWith(u'0'))
+        QCOMPARE(::chmod(QFile::encodeName(named).constData(), spoil.toUInt(nullptr, 8)), 0);
+
+    try {
+        OptionFile::load(cnf);
+        QFAIL("a spoilt option file was read");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        QVERIFY(!error.message().contains(QStringLiteral("s3cr3t")));
+    }
+#endif
+}
+
+void tst_Settings::journalDatabase_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("journal"); // empty: refused
+    QTest::newRow("not given") << QByteArray("[client]\n") << "sobrela_historico";
+    QTest::newRow("a database of its own")
+        << QByteArray("[sobrela]\nhistorico=hist_loja\n") << "hist_loja";
+    QTest::newRow("the default order database")
+        << QByteArray("[sobrela]\nhistorico=beleza\n") << QString();
+    QTest::newRow("the order database given")
+        << QByteArray("[client]\ndatabase=loja\n[sobrela]\nhistorico=Loja\n") << QString();
+    QTest::newRow("beleza once the orders are elsewhere")
+        << QByteArray("[client]\ndatabase=loja\n[sobrela]\nhistorico=beleza\n") << "beleza";
+    for (const char *system : { "mysql", "information_schema", "PERFORMANCE_SCHEMA", "sys" })
+        QTest::addRow("%s", system) << "[sobrela]\nhistorico=" + QByteArray(system) + "\n"
+                                    << QString();
+}
+
+void tst_Settings::journalDatabase()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, journal);
+    QTemporaryDir exeDir, fixedDir;
+    writeOwnerOnly(exeDir.filePath(QStringLiteral("sobrela.cnf")), file);
+    const ConnectionSettings settings(exeDir.path(), fixedDir.path());
+    try {
+        QCOMPARE(settings.journalDatabase(), journal);
+        QVERIFY(!journal.isEmpty());
+    } catch (const Error &error) {
+        QVERIFY2(journal.isEmpty(), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("precisa de um banco só dele")),
+            qPrintable(error.message()));
+    }
+}
+
+void tst_Settings::clientLibraryDoesNotGetWhatTheProgramSets()
+{
+    // Read by the library after the program's own settings, any of these
+    // would undo them: switch verification off, allow other login methods,
+    // take the connection to a socket, send local files.
+    for (const char *option : { "ssl-verify-server-cert=0", "loose_ssl_verify_server_cert=0",
+             "tls-verify-peer=0", "skip-ssl", "ssl-ca=/tmp/other.pem", "restricted-auth=dialog",
+             "restricted_auth=mysql_clear_password", "connection=ssl_verify_server_cert=0",
+             "protocol=socket", "socket=/tmp/x.sock", "local-infile=1",
+             "server-public-key-path=/tmp/k.pem" }) {
+        const QByteArray forLibrary = OptionFile::forClientLibrary(
+            "[client]\nuser=vendas\n" + QByteArray(option) + "\n!include /tmp/x.cnf\n");
+        QCOMPARE(forLibrary, QByteArray("[client]\nuser=\"vendas\"\n"));
+    }
+}
+
+void tst_Settings::serverPublicKeyOthersCanChangeIsRefused()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Unix permissions");
+#else
+    QTemporaryDir exeDir, fixedDir;
+    const QString key = exeDir.filePath(QStringLiteral("server-public.pem"));
+    write(key, "-----BEGIN PUBLIC KEY-----\nMIIB\n-----END PUBLIC KEY-----\n");
+    QCOMPARE(::chmod(QFile::encodeName(key).constData(), 0666), 0);
+    write(exeDir.filePath(QStringLiteral("sys.txt")), "host\n");
+    writeOwnerOnly(exeDir.filePath(QStringLiteral("sobrela.cnf")),
+        "[client]\npassword=s3cr3t-value\nserver-public-key-path=" + QFile::encodeName(key) + "\n");
+    const ConnectionSettings settings(exeDir.path(), fixedDir.path());
+    DbConnection connection;
+    try {
+        settings.apply(connection);
+        QFAIL("a key others can replace was taken");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(key), qPrintable(error.message()));
+    }
+    QVERIFY(!connection.allowsPasswordSendingMethods());
+    QCOMPARE(::chmod(QFile::encodeName(key).constData(), 0644), 0);
+    settings.apply(connection);
+    QVERIFY(connection.allowsPasswordSendingMethods());
+#endif
 }
 
 void tst_Settings::errorText_data()

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace Sobrela {
 
@@ -28,6 +29,12 @@ constexpr unsigned long MaxTextBuffer = 64 * 1024;
 // (or something posing as one) that asks for it in clear, as
 // mysql_clear_password and the PAM dialog do, is refused before it is sent.
 constexpr const char *HashingAuthMethods = "mysql_native_password,client_ed25519";
+// Methods that send the password itself when the server asks for it ("full
+// authentication"): in clear over TLS, or encrypted under the server's RSA
+// key. Without a verified certificate the TLS peer may be anyone, and
+// without a key of our own the library would take the key the server sends,
+// so they are allowed only with one of those.
+constexpr const char *PasswordSendingAuthMethods = "caching_sha2_password,sha256_password";
 
 // The client's message names the method between quotes.
 QString refusedAuthMethodMessage(const char *clientMessage)
@@ -36,10 +43,40 @@ QString refusedAuthMethodMessage(const char *clientMessage)
     const qsizetype open = text.indexOf(u'\'');
     const qsizetype close = open < 0 ? -1 : text.indexOf(u'\'', open + 1);
     const QString method = close < 0 ? QStringLiteral("?") : text.mid(open + 1, close - open - 1);
+    if (QString::fromLatin1(PasswordSendingAuthMethods).split(u',').contains(method))
+        return QStringLiteral("O servidor pediu a senha pelo método de autenticação \"%1\", que "
+                              "só é aceito com a conexão criptografada e o certificado do "
+                              "servidor conferido (ssl-ca em sobrela.cnf) ou com a chave pública "
+                              "do servidor (server-public-key-path em sobrela.cnf); a senha não "
+                              "foi enviada.")
+            .arg(method);
     return QStringLiteral("O servidor pediu a senha pelo método de autenticação \"%1\", que a "
                           "enviaria sem proteção; a senha não foi enviada. Use um usuário com "
                           "mysql_native_password ou ed25519.")
         .arg(method);
+}
+
+// Which check of the encryption failed, from the client's message.
+QString tlsFailureMessage(const QString &clientMessage, const QString &host)
+{
+    if (clientMessage.contains(QLatin1String("server does not support it")))
+        return QStringLiteral(
+            "O servidor \"%1\" não oferece conexão criptografada, que sobrela.cnf "
+            "exige (ssl, ssl-ca ...); a conexão foi recusada antes de enviar o "
+            "login. (%2)")
+            .arg(host, clientMessage);
+    if (clientMessage.contains(QLatin1String("Validation of SSL server certificate failed")))
+        return QStringLiteral("O certificado do servidor não traz o nome \"%1\" dado em sys.txt; "
+                              "a conexão foi recusada antes de enviar o login. (%2)")
+            .arg(host, clientMessage);
+    if (clientMessage.contains(QLatin1String("certificate"), Qt::CaseInsensitive))
+        return QStringLiteral("O certificado do servidor não foi assinado pela autoridade "
+                              "certificadora de sobrela.cnf (ssl-ca) ou não é válido; a conexão "
+                              "foi recusada antes de enviar o login. (%1)")
+            .arg(clientMessage);
+    return QStringLiteral("A conexão criptografada com o servidor não pôde ser feita (confira "
+                          "ssl-ca e os certificados em sobrela.cnf): %1")
+        .arg(clientMessage);
 }
 
 // Order databases declare codes as DECIMAL without decimals as often as
@@ -166,6 +203,11 @@ DbConnection::~DbConnection()
     close();
 }
 
+bool DbConnection::allowsPasswordSendingMethods() const
+{
+    return m_tls.required || !m_serverPublicKey.isEmpty();
+}
+
 QString DbConnection::effectiveHost() const
 {
     return m_host.isEmpty() ? QStringLiteral("localhost") : m_host;
@@ -194,7 +236,36 @@ void DbConnection::open()
     mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const my_bool noLocalInfile = 0;
     mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
-    mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, HashingAuthMethods);
+    QByteArray authMethods = HashingAuthMethods;
+    if (allowsPasswordSendingMethods())
+        authMethods += QByteArray(",") + PasswordSendingAuthMethods;
+    mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, authMethods.constData());
+    if (m_tls.required) {
+        // Enforced: a server without TLS is left before the login is sent.
+        const my_bool on = 1;
+        mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+        const std::pair<mysql_option, const QByteArray *> paths[]
+            = { { MYSQL_OPT_SSL_CA, &m_tls.ca }, { MYSQL_OPT_SSL_CAPATH, &m_tls.caPath },
+                  { MYSQL_OPT_SSL_CERT, &m_tls.cert }, { MYSQL_OPT_SSL_KEY, &m_tls.key },
+                  { MYSQL_OPT_SSL_CIPHER, &m_tls.cipher }, { MYSQL_OPT_SSL_CRL, &m_tls.crl },
+                  { MYSQL_OPT_SSL_CRLPATH, &m_tls.crlPath },
+                  { MARIADB_OPT_TLS_VERSION, &m_tls.version } };
+        for (const auto &[option, value] : paths) {
+            if (!value->isEmpty())
+                mysql_optionsv(mysql, option, value->constData());
+        }
+        mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+    }
+    std::unique_ptr<ClientOptionsFile> serverKey;
+    if (!m_serverPublicKey.isEmpty()) {
+        serverKey = std::make_unique<ClientOptionsFile>(m_serverPublicKey);
+        if (!serverKey->isReady()) {
+            mysql_close(mysql);
+            throw DbError(QStringLiteral("Não foi possível passar a chave pública do servidor ao "
+                                         "cliente do banco de dados."));
+        }
+        mysql_optionsv(mysql, MYSQL_SERVER_PUBLIC_KEY, serverKey->path());
+    }
 
     // Set as options rather than passed to the connect call, so that the
     // option file, read by the library during that call, can replace them.
@@ -220,17 +291,14 @@ void DbConnection::open()
                                static_cast<unsigned>(effectivePort()), nullptr, CLIENT_FOUND_ROWS)
         != nullptr;
     options.reset();
+    serverKey.reset();
     if (!connected) {
         const unsigned code = mysql_errno(mysql);
         DbError error = clientError(code, mysql_error(mysql));
         if (code == CR_PLUGIN_NOT_ALLOWED)
             error = DbError(refusedAuthMethodMessage(mysql_error(mysql)), code);
         else if (code == CR_SSL_CONNECTION_ERROR)
-            error = DbError(QStringLiteral("A conexão criptografada com o servidor não pôde ser "
-                                           "feita (confira ssl-ca e os certificados em "
-                                           "sobrela.cnf): %1")
-                                .arg(error.message()),
-                code);
+            error = DbError(tlsFailureMessage(error.message(), effectiveHost()), code);
         mysql_close(mysql);
         throw error;
     }

@@ -40,7 +40,11 @@ class ResultSet;
 // Errors are thrown as DbError carrying the client's message, never an empty
 // one. The password is held only to connect; it never appears in a message,
 // and it is never sent in clear: only authentication methods that do not
-// reveal it are allowed.
+// reveal it are allowed. Which those are is decided from the settings before
+// connecting: mysql_native_password and ed25519 always; caching_sha2_password
+// and sha256_password, which may ask for the password itself, only when it
+// goes over encryption with the server's certificate verified or under the
+// server's public key given in the settings.
 class DbConnection
 {
 public:
@@ -67,6 +71,24 @@ public:
     // database take the place of those set above, which stay as defaults;
     // the host and port set above win over theirs.
     void setClientOptions(const QByteArray &options) { m_clientOptions = options; }
+    // Encryption, set here rather than through the options above, since a
+    // later line of those could switch it off again. When required, a server
+    // that does not offer it is left before anything of the login is sent,
+    // and its certificate must chain to the CA given (the system's CAs
+    // without one) and name the server as host() gives it: the client
+    // library insists on TLS only together with that check.
+    struct Tls
+    {
+        bool required = false;
+        QByteArray ca, caPath, cert, key, cipher, crl, crlPath, version;
+    };
+    void setTls(const Tls &tls) { m_tls = tls; }
+    // The server's RSA public key (PEM) that a password asked for over a
+    // plain link is encrypted under; empty for none.
+    void setServerPublicKey(const QByteArray &pem) { m_serverPublicKey = pem; }
+    // Whether a login method that sends the password itself, protected only
+    // by the link or the key, is allowed with the settings in force.
+    bool allowsPasswordSendingMethods() const;
     int connectTimeout() const { return m_connectTimeout; }
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     void setBeforeConnect(BeforeConnect step) { m_beforeConnect = std::move(step); }
@@ -127,6 +149,8 @@ private:
     QString m_user = QStringLiteral("root");
     QByteArray m_password;
     QByteArray m_clientOptions;
+    Tls m_tls;
+    QByteArray m_serverPublicKey;
     int m_connectTimeout = 15;
     BeforeConnect m_beforeConnect;
     qint64 m_pingAfterIdleMs = 2000;

@@ -18,11 +18,17 @@ public:
     // start-up forever.
     static void openRegular(QFile &file, const QString &path);
 
-    // Throws Error, naming `path`, when the open `file` may be read by anyone
-    // but its owner (on Windows, beyond its owner, SYSTEM and the
-    // Administrators group) or belongs to another user than the one running
-    // the program. For the file that holds the database password.
+    // Throws Error, naming `path`, when the open `file` may be read or changed
+    // by anyone but its owner (on Windows, beyond its owner, SYSTEM and the
+    // Administrators group), belongs to another user than the one running the
+    // program, or is reached through a link. For the option files, which
+    // hold the database password and the connection's rules.
     static void checkPrivate(QFile &file, const QString &path);
+
+    // Throws Error, naming `path`, when others than its owner (and, on
+    // Windows, SYSTEM and the Administrators group) may change the open
+    // `file`. For the server's public key, which anyone may read.
+    static void checkUnchangeable(QFile &file, const QString &path);
 };
 
 } // namespace Sobrela

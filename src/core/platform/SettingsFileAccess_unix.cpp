@@ -51,12 +51,43 @@ void SettingsFileAccess::openRegular(QFile &file, const QString &path)
 
 void SettingsFileAccess::checkPrivate(QFile &file, const QString &path)
 {
+    struct stat opened
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(file.handle(), &opened) != 0)
+        throw Error(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(path, qt_error_string(errno)));
+    // Compared with what was opened, so that a link put there meanwhile is caught too.
+    if (::lstat(QFile::encodeName(path).constData(), &named) != 0 || S_ISLNK(named.st_mode)
+        || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        throw Error(QStringLiteral("O arquivo de opções \"%1\" é um link simbólico. Use o próprio "
+                                   "arquivo, não um link para ele.")
+                        .arg(path));
+    if (opened.st_uid != ::geteuid())
+        throw Error(QStringLiteral("O arquivo de opções \"%1\" pertence a outro usuário (uid %2). "
+                                   "Ele deve pertencer ao usuário que executa o programa (uid %3): "
+                                   "chown %3 \"%1\".")
+                        .arg(path)
+                        .arg(opened.st_uid)
+                        .arg(::geteuid()));
+    if ((opened.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0)
+        throw Error(QStringLiteral("O arquivo \"%1\" guarda a senha do banco e pode ser lido ou "
+                                   "alterado por outros usuários. Restrinja o acesso a ele "
+                                   "(chmod 600 \"%1\").")
+                        .arg(path));
+}
+
+void SettingsFileAccess::checkUnchangeable(QFile &file, const QString &path)
+{
     struct stat st
     {
     };
-    if (::fstat(file.handle(), &st) != 0 || (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
-        throw Error(QStringLiteral("O arquivo \"%1\" guarda a senha do banco e pode ser lido por "
-                                   "outros usuários. Restrinja o acesso a ele (chmod 600 \"%1\").")
+    if (::fstat(file.handle(), &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw Error(QStringLiteral("A chave pública do servidor \"%1\" pode ser alterada por "
+                                   "outros usuários. Restrinja o acesso a ela (chmod 644 \"%1\").")
                         .arg(path));
 }
 

@@ -28,11 +28,11 @@ Error notRegularFile(const QString &path)
 
 Error readableByOthers(const QString &path)
 {
-    return Error(
-        QStringLiteral("O arquivo \"%1\" guarda a senha do banco e pode ser lido por outros "
-                       "usuários. Restrinja o acesso a ele (icacls \"%1\" /inheritance:r "
-                       "/grant:r \"%USERNAME%:F\" *S-1-5-18:F *S-1-5-32-544:F).")
-            .arg(QDir::toNativeSeparators(path)));
+    return Error(QStringLiteral(
+        "O arquivo \"%1\" guarda a senha do banco e pode ser lido ou alterado "
+        "por outros usuários. Restrinja o acesso a ele (icacls \"%1\" /inheritance:r "
+        "/grant:r \"%USERNAME%:F\" *S-1-5-18:F *S-1-5-32-544:F).")
+                     .arg(QDir::toNativeSeparators(path)));
 }
 
 struct LocalFreeDeleter
@@ -95,7 +95,14 @@ void SettingsFileAccess::openRegular(QFile &file, const QString &path)
     }
 }
 
-void SettingsFileAccess::checkPrivate(QFile &file, const QString &path)
+namespace {
+
+// Throws `refused` when the open file's DACL allows any of `rights` to
+// someone beyond its owner, SYSTEM and the Administrators group, or when it
+// has no DACL at all (which allows everything to everyone); with
+// `requireOwner`, also when the file belongs to another user.
+void checkAllowed(
+    QFile &file, const QString &path, ACCESS_MASK rights, bool requireOwner, const Error &refused)
 {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
     PSID owner = nullptr;
@@ -111,31 +118,53 @@ void SettingsFileAccess::checkPrivate(QFile &file, const QString &path)
     const std::unique_ptr<void, LocalFreeDeleter> freeDescriptor(descriptor);
 
     const auto user = currentUserSid();
-    if (!user || !owner || !EqualSid(owner, user.get()))
-        throw Error(QStringLiteral("O arquivo \"%1\" guarda a senha do banco e pertence a outro "
-                                   "usuário; ele deve pertencer a quem usa o programa.")
+    if (requireOwner && (!user || !owner || !EqualSid(owner, user.get())))
+        throw Error(QStringLiteral("O arquivo de opções \"%1\" pertence a outro usuário. Ele deve "
+                                   "pertencer ao usuário que executa o programa.")
                         .arg(QDir::toNativeSeparators(path)));
-    // No DACL at all grants everything to everyone.
     if (!dacl)
-        throw readableByOthers(path);
-    constexpr ACCESS_MASK ReadRights = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL;
+        throw refused;
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         void *entry = nullptr;
         if (!GetAce(dacl, i, &entry))
-            throw readableByOthers(path);
+            throw refused;
         const auto *header = static_cast<ACE_HEADER *>(entry);
         if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
             continue;
         const auto *allowed = static_cast<ACCESS_ALLOWED_ACE *>(entry);
-        if ((allowed->Mask & ReadRights) == 0)
+        if ((allowed->Mask & rights) == 0)
             continue;
         auto *sid = reinterpret_cast<PSID>(const_cast<DWORD *>(&allowed->SidStart));
-        if (EqualSid(sid, user.get()) || isWellKnown(sid, WinLocalSystemSid)
-            || isWellKnown(sid, WinBuiltinAdministratorsSid)
+        if ((user && EqualSid(sid, user.get())) || (owner && EqualSid(sid, owner))
+            || isWellKnown(sid, WinLocalSystemSid) || isWellKnown(sid, WinBuiltinAdministratorsSid)
             || isWellKnown(sid, WinCreatorOwnerSid))
             continue;
-        throw readableByOthers(path);
+        throw refused;
     }
+}
+
+constexpr ACCESS_MASK ReadRights = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL;
+constexpr ACCESS_MASK ChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE
+    | GENERIC_ALL | WRITE_DAC | WRITE_OWNER | DELETE;
+
+} // namespace
+
+void SettingsFileAccess::checkPrivate(QFile &file, const QString &path)
+{
+    if (QFileInfo(path).isSymLink())
+        throw Error(QStringLiteral("O arquivo de opções \"%1\" é um link. Use o próprio arquivo, "
+                                   "não um link para ele.")
+                        .arg(QDir::toNativeSeparators(path)));
+    checkAllowed(file, path, ReadRights | ChangeRights, true, readableByOthers(path));
+}
+
+void SettingsFileAccess::checkUnchangeable(QFile &file, const QString &path)
+{
+    checkAllowed(file, path, ChangeRights, false,
+        Error(QStringLiteral("A chave pública do servidor \"%1\" pode ser alterada por outros "
+                             "usuários. Restrinja o acesso a ela (icacls \"%1\" /inheritance:r "
+                             "/grant:r \"%USERNAME%:F\" *S-1-5-18:F *S-1-5-32-544:F *S-1-1-0:R).")
+                  .arg(QDir::toNativeSeparators(path))));
 }
 
 } // namespace Sobrela

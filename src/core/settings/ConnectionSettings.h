@@ -28,9 +28,11 @@ public:
     QString locate(const QString &fileName) const;
 
     // The database of the price journal: "historico" in the [sobrela] group
-    // of sobrela.cnf, "sobrela_historico" when not given. Not checked here
-    // (PriceJournal refuses a name that is no plain identifier). Throws Error
-    // as the connection's own reading of the file does.
+    // of sobrela.cnf, "sobrela_historico" when not given. Throws Error as the
+    // connection's own reading of the file does, and for the order database
+    // itself or one of the server's own (mysql, information_schema,
+    // performance_schema, sys). PriceJournal refuses a name that is no plain
+    // identifier.
     QString journalDatabase() const;
 
     // The before-connect step.
