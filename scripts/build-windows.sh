@@ -272,7 +272,9 @@ for dll in Qt6Core Qt6Gui Qt6Widgets Qt6PrintSupport; do
 done
 [[ -n "${charts_prefix:-}" ]] && cp "$charts_prefix/bin/Qt6Charts.dll" "$charts_prefix/bin/Qt6OpenGL.dll" \
   "$charts_prefix/bin/Qt6OpenGLWidgets.dll" "$stage/" 2>/dev/null || true
-cp "$qt_prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
+# The command line lays reports out without a window, on the offscreen platform.
+cp "$qt_prefix/plugins/platforms/qwindows.dll" "$qt_prefix/plugins/platforms/qoffscreen.dll" \
+  "$stage/platforms/"
 cp "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 cp "$connector_prefix/lib/mariadb/libmariadb.dll" "$xlsx_prefix"/bin/*xlsxwriter*.dll \
   "$zlib_prefix"/bin/libzlib*.dll "$stage/" 2>/dev/null

@@ -86,7 +86,7 @@ chmod 644 "$bkp/sobrela.cnf"
 if wine "$cli" search --vendedor "$vendedor" "${period[@]}" >"$work/refused.out" 2>"$work/refused.err"; then
   fail "a sobrela.cnf readable by everyone was accepted"
 fi
-grep -q "pode ser lido por outros" "$work/refused.err" \
+grep -q "por outros usuários" "$work/refused.err" \
   || fail "a sobrela.cnf readable by everyone: $(cat "$work/refused.err")"
 chmod 600 "$bkp/sobrela.cnf"
 step "a sobrela.cnf readable by everyone is refused"
