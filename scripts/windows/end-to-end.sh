@@ -32,6 +32,18 @@ today=$(date +%F)
 first=$(date -d "$today - 30 days" +%F)
 period=(--de "$(date -d "$today - 89 days" +%F)" --ate "$today")
 
+# The report carries the time it was made ("IMPRESSO EM: ..."): two runs a
+# second apart differ there only.
+same_report()
+{
+  python3 - "$1" "$2" <<'PY'
+import re, sys
+stamp = re.compile(rb"IMPRESSO EM: \d\d/\d\d/\d{4} \d\d:\d\d:\d\d")
+a, b = (stamp.sub(b"IMPRESSO EM: -", open(name, "rb").read()) for name in sys.argv[1:3])
+sys.exit(0 if a == b else 1)
+PY
+}
+
 settings()
 {
   local dir=$1 db=$2
@@ -103,7 +115,7 @@ step "search: the same $(wc -l <"$work/linux.tsv") lines"
 "$linux_app/sobrela-cli" report --vendedor "$vendedor" "${period[@]}" --escp "$work/linux.prn"
 wine "$cli" report --vendedor "$vendedor" "${period[@]}" --escp 'C:\bkp\relatorio.prn' \
   || fail "report --escp failed"
-cmp "$bkp/relatorio.prn" "$work/linux.prn" || fail "the ESC/P bytes differ"
+same_report "$bkp/relatorio.prn" "$work/linux.prn" || fail "the ESC/P bytes differ"
 step "report --escp: the same $(stat -c %s "$work/linux.prn") bytes"
 
 "$linux_app/sobrela-cli" report --vendedor "$vendedor" "${period[@]}" --pdf "$work/linux.pdf"
@@ -111,7 +123,7 @@ wine "$cli" report --vendedor "$vendedor" "${period[@]}" --pdf 'C:\bkp\relatorio
   || fail "report --pdf failed"
 pdftotext -layout "$work/linux.pdf" "$work/linux.txt"
 pdftotext -layout "$bkp/relatorio.pdf" "$work/win.txt"
-cmp -s "$work/linux.txt" "$work/win.txt" \
+same_report "$work/linux.txt" "$work/win.txt" \
   || { diff "$work/win.txt" "$work/linux.txt" | head -n 20; fail "the PDFs' texts differ"; }
 step "report --pdf: the same text on $(grep -c $'\f' "$work/linux.txt") pages"
 
@@ -142,7 +154,8 @@ wine "$cli" report --vendedor "$vendedor" "${period[@]}" --imprimir "$queue" \
   || { lpadmin -x "$queue"; fail "report --imprimir through the spooler failed"; }
 wait "$listener_pid" || { lpadmin -x "$queue"; fail "the queue delivered nothing"; }
 lpadmin -x "$queue"
-cmp "$work/spooled.prn" "$work/linux.prn" || fail "the spooled bytes differ from the Linux ESC/P"
+same_report "$work/spooled.prn" "$work/linux.prn" \
+  || fail "the spooled bytes differ from the Linux ESC/P"
 step "report --imprimir: the spooler delivered the same $(stat -c %s "$work/spooled.prn") bytes"
 
 # --- The window: Esc corrects ---------------------------------------------------------
@@ -172,7 +185,9 @@ done
 xdotool key --window "$window" alt+F4 || true
 wait "$window_pid" 2>/dev/null || true
 
-"$linux_build/tests/sobrela_correction_host" "$linux_app" "$vendedor" "$first" "$today" >/dev/null
+# The window starts with "SOMENTE P.TABELA ZERADA" ticked.
+"$linux_build/tests/sobrela_correction_host" "$linux_app" "$vendedor" "$first" "$today" \
+  --somente-zerada >/dev/null
 prices() { echo "select coditem, ptabela from pedidoitens order by coditem" | sql "$1" --batch; }
 cmp -s <(prices e2e_win) <(prices e2e_linux) \
   || { diff <(prices e2e_win) <(prices e2e_linux) | head -n 20; fail "the stored prices differ"; }

@@ -4,7 +4,10 @@
 // here, so the core's own conversions must hold under any locale. The
 // settings files lie in the folder given; prints the LC_NUMERIC in force.
 //
-//   sobrela_correction_host SETTINGS_DIR CODFUNC YYYY-MM-DD YYYY-MM-DD
+//   sobrela_correction_host SETTINGS_DIR CODFUNC YYYY-MM-DD YYYY-MM-DD [--somente-zerada]
+//
+// --somente-zerada repairs only the table prices that are zero, as the
+// window does with "SOMENTE P.TABELA ZERADA" ticked.
 #include "core/data/DbConnection.h"
 #include "core/data/SqlQuery.h"
 #include "core/prices/PriceCorrection.h"
@@ -27,8 +30,10 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (args.size() != 5) {
-        err << "usage: sobrela_correction_host SETTINGS_DIR CODFUNC FIRST LAST\n";
+    const bool onlyZeroed = args.size() == 6 && args[5] == QLatin1String("--somente-zerada");
+    if (args.size() != 5 && !onlyZeroed) {
+        err << "usage: sobrela_correction_host SETTINGS_DIR CODFUNC FIRST LAST "
+               "[--somente-zerada]\n";
         return 2;
     }
     try {
@@ -44,7 +49,7 @@ int main(int argc, char *argv[])
             items, [salesperson] { return salesperson; }, first, last, ItemSearch::AllOrders);
         PriceCorrection correction(&connection);
         correction.run(
-            items, [] { return false; }, [](int) {}, [] { return true; });
+            items, [onlyZeroed] { return onlyZeroed; }, [](int) {}, [] { return true; });
         ItemSearch::run(
             items, [salesperson] { return salesperson; }, first, last, ItemSearch::AllOrders);
         out << "LC_NUMERIC=" << std::setlocale(LC_NUMERIC, nullptr) << '\n';
