@@ -1,5 +1,7 @@
 #include "TestFileAccess.h"
 
+#include "core/platform/CurrentUserSid.h"
+
 #include <QDir>
 
 #include <windows.h>
@@ -16,15 +18,8 @@ namespace {
 // and read to Everyone when `everyone` is set; no entry is inherited.
 bool setAccess(const QString &path, DWORD rights, bool everyone)
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return false;
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<char> user(size);
-    const bool haveUser = GetTokenInformation(token, TokenUser, user.data(), size, &size);
-    CloseHandle(token);
-    if (!haveUser)
+    const CurrentUserSid user;
+    if (!user.get())
         return false;
 
     std::vector<EXPLICIT_ACCESSW> entries;
@@ -35,8 +30,7 @@ bool setAccess(const QString &path, DWORD rights, bool everyone)
         owner.grfInheritance = NO_INHERITANCE;
         owner.Trustee.TrusteeForm = TRUSTEE_IS_SID;
         owner.Trustee.TrusteeType = TRUSTEE_IS_USER;
-        owner.Trustee.ptstrName
-            = static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid);
+        owner.Trustee.ptstrName = static_cast<LPWSTR>(user.get());
         entries.push_back(owner);
     }
     BYTE worldSid[SECURITY_MAX_SID_SIZE];

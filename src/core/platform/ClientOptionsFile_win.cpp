@@ -1,5 +1,7 @@
 #include "ClientOptionsFile.h"
 
+#include "CurrentUserSid.h"
+
 #include <QDir>
 #include <QRandomGenerator>
 
@@ -26,18 +28,9 @@ class OwnerOnlyDescriptor
 public:
     OwnerOnlyDescriptor()
     {
-        HANDLE token = nullptr;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        PSID sid = m_user.get();
+        if (!sid)
             return;
-        DWORD size = 0;
-        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        m_user.resize(size);
-        const bool haveUser
-            = GetTokenInformation(token, TokenUser, m_user.data(), size, &size) != FALSE;
-        CloseHandle(token);
-        if (!haveUser)
-            return;
-        PSID sid = reinterpret_cast<TOKEN_USER *>(m_user.data())->User.Sid;
         EXPLICIT_ACCESSW access {};
         access.grfAccessPermissions = GENERIC_ALL;
         access.grfAccessMode = SET_ACCESS;
@@ -67,7 +60,7 @@ public:
     SECURITY_ATTRIBUTES *attributes() { return m_ready ? &m_attributes : nullptr; }
 
 private:
-    std::vector<char> m_user;
+    CurrentUserSid m_user;
     PACL m_acl = nullptr;
     SECURITY_DESCRIPTOR m_descriptor {};
     SECURITY_ATTRIBUTES m_attributes {};

@@ -1,6 +1,7 @@
 #include "SettingsFileAccess.h"
 
 #include "core/common/Error.h"
+#include "CurrentUserSid.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,27 +40,6 @@ struct LocalFreeDeleter
 {
     void operator()(void *p) const { LocalFree(p); }
 };
-
-// The SID of the user this process runs as.
-std::unique_ptr<void, LocalFreeDeleter> currentUserSid()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return nullptr;
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::unique_ptr<void, LocalFreeDeleter> buffer(LocalAlloc(LPTR, size));
-    std::unique_ptr<void, LocalFreeDeleter> sid;
-    if (buffer && GetTokenInformation(token, TokenUser, buffer.get(), size, &size)) {
-        PSID user = static_cast<TOKEN_USER *>(buffer.get())->User.Sid;
-        const DWORD length = GetLengthSid(user);
-        sid.reset(LocalAlloc(LPTR, length));
-        if (sid)
-            CopySid(length, sid.get(), user);
-    }
-    CloseHandle(token);
-    return sid;
-}
 
 bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type)
 {
@@ -117,8 +97,8 @@ void checkAllowed(
                         .arg(QDir::toNativeSeparators(path)));
     const std::unique_ptr<void, LocalFreeDeleter> freeDescriptor(descriptor);
 
-    const auto user = currentUserSid();
-    if (requireOwner && (!user || !owner || !EqualSid(owner, user.get())))
+    const CurrentUserSid user;
+    if (requireOwner && (!user.get() || !owner || !EqualSid(owner, user.get())))
         throw Error(QStringLiteral("O arquivo de opções \"%1\" pertence a outro usuário. Ele deve "
                                    "pertencer ao usuário que executa o programa.")
                         .arg(QDir::toNativeSeparators(path)));
@@ -135,7 +115,7 @@ void checkAllowed(
         if ((allowed->Mask & rights) == 0)
             continue;
         auto *sid = reinterpret_cast<PSID>(const_cast<DWORD *>(&allowed->SidStart));
-        if ((user && EqualSid(sid, user.get())) || (owner && EqualSid(sid, owner))
+        if ((user.get() && EqualSid(sid, user.get())) || (owner && EqualSid(sid, owner))
             || isWellKnown(sid, WinLocalSystemSid) || isWellKnown(sid, WinBuiltinAdministratorsSid)
             || isWellKnown(sid, WinCreatorOwnerSid))
             continue;

@@ -1,0 +1,25 @@
+#include "CurrentUserSid.h"
+
+namespace Sobrela {
+
+CurrentUserSid::CurrentUserSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    m_tokenUser.resize(size);
+    if (!GetTokenInformation(token, TokenUser, m_tokenUser.data(), size, &size))
+        m_tokenUser.clear();
+    CloseHandle(token);
+}
+
+PSID CurrentUserSid::get() const
+{
+    if (m_tokenUser.empty())
+        return nullptr;
+    return reinterpret_cast<const TOKEN_USER *>(m_tokenUser.data())->User.Sid;
+}
+
+} // namespace Sobrela
