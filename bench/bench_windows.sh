@@ -54,8 +54,9 @@ export DISPLAY=$display
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 wineboot -i >/dev/null 2>&1
+wineserver -w
 # The Wine server stays up between runs, as it does on a desktop session.
-wineserver -p
+wineserver -p 2>/dev/null || true
 args=(search --vendedor "$salesperson")
 
 now() { date +%s.%N; }
@@ -82,12 +83,15 @@ window_time()
   t=$(now)
   "$@" >/dev/null 2>&1 &
   pid=$!
-  xdotool search --sync --onlyvisible --name '^Sobrela' >/dev/null 2>&1
+  # Polled at 20 ms: xdotool's own --sync waits in steps of half a second.
+  until xdotool search --onlyvisible --name '^Sobrela' >/dev/null 2>&1; do
+    sleep 0.02
+  done
   echo "$(now) - $t" | bc
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pkill -f sobrela.exe 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
+  while pgrep -f sobrela.exe >/dev/null; do sleep 0.1; done
 }
 : >"$work/window-linux"
 : >"$work/window-win"
@@ -101,7 +105,7 @@ report()
   local what=$1 linux win
   linux=$(median <"$work/$what-linux")
   win=$(median <"$work/$what-win")
-  printf '%-7s Linux %6.2f s   Wine %6.2f s   ratio %.2f\n' "$what" "$linux" "$win" \
+  LC_ALL=C printf '%-7s Linux %6.2f s   Wine %6.2f s   ratio %.2f\n' "$what" "$linux" "$win" \
     "$(echo "$win / $linux" | bc -l)"
 }
 echo "$rows items of one salesperson ($lines lines), median of $pairs runs each:"
