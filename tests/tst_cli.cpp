@@ -182,6 +182,23 @@ void tst_Cli::failures_data()
     QTest::newRow("unknown column")
         << QStringList { "search", "--agrupar", "CLIENTE,LUCRO" } << QString() << QByteArray() << 1
         << "unknown column for --agrupar: LUCRO\n";
+    QTest::newRow("empty column name") << QStringList { "search", "--colunas", "" } << QString()
+                                       << QByteArray() << 1 << "empty column name in --colunas";
+    QTest::newRow("empty name between commas")
+        << QStringList { "search", "--agrupar", "numped,,qt" } << QString() << QByteArray() << 1
+        << "empty column name in --agrupar";
+    QTest::newRow("repeated option")
+        << QStringList { "search", "--vendedor", "7", "--vendedor", "10" } << QString()
+        << QByteArray() << 1 << "--vendedor given more than once";
+    QTest::newRow("negative year") << QStringList { "report", "--de", "-2026-01-01" } << QString()
+                                   << QByteArray() << 1 << "invalid date for --de";
+    QTest::newRow("period reversed")
+        << QStringList { "search", "--de", "2026-03-15", "--ate", "2026-03-10" } << QString()
+        << QByteArray() << 1 << "the period starts after it ends";
+    for (const char *code : { "-1", "0", "2147483647" })
+        QTest::addRow("no salesperson %s", code)
+            << QStringList { "search", "--vendedor", code } << QString() << QByteArray() << 1
+            << QStringLiteral("vendedor %1 não existe").arg(QLatin1String(code));
 }
 
 void tst_Cli::failures()
@@ -396,6 +413,7 @@ void tst_Cli::journalHistoryAndUndo()
 
     for (const QStringList &bad : { QStringList { "desfazer" }, QStringList { "desfazer", "x" },
              QStringList { "desfazer", id, "--itens", "1,a" },
+             QStringList { "desfazer", id, "--itens", "-5" },
              QStringList { "historico", "--execucao", "0" },
              QStringList { "historico", "--de", "10/03/2026" } }) {
         r = run(bad);

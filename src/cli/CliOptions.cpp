@@ -4,6 +4,7 @@
 #include "core/settings/ConnectionSettings.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace Sobrela {
 
@@ -98,6 +99,25 @@ QString typedOption(const QStringList &arguments, const QStringList &unknownName
     return unknownNames.first();
 }
 
+// An option that takes one value, given twice, is refused rather than the
+// last one silently taken.
+void refuseRepeated(const QCommandLineParser &parser)
+{
+    for (const QString &name : parser.optionNames()) {
+        if (parser.values(name).size() > 1)
+            throw UsageError(CliOptions::tr("--%1 given more than once").arg(name));
+    }
+}
+
+// A period whose first day comes after its last finds nothing, whatever is
+// in the database: a typing error to report.
+void refuseReversedPeriod(QDate firstDay, QDate lastDay)
+{
+    if (firstDay.isValid() && lastDay.isValid() && firstDay > lastDay)
+        throw UsageError(CliOptions::tr("the period starts after it ends: %1 to %2")
+                             .arg(firstDay.toString(Qt::ISODate), lastDay.toString(Qt::ISODate)));
+}
+
 // A column of ItemListModel::resultColumns() by its field name or caption, or
 // by the caption of the grid column over that field; -1 when none.
 int resultColumnNamed(const QString &name)
@@ -126,6 +146,10 @@ std::vector<int> parseColumns(const QString &text, const char *option)
     std::vector<int> columns;
     for (const QString &part : text.split(QLatin1Char(','))) {
         const QString name = part.trimmed();
+        // An empty name would match a column whose caption is empty.
+        if (name.isEmpty())
+            throw UsageError(
+                CliOptions::tr("empty column name in %1: \"%2\"").arg(QLatin1String(option), text));
         const int column = resultColumnNamed(name);
         if (column < 0)
             throw UsageError(
@@ -137,8 +161,12 @@ std::vector<int> parseColumns(const QString &text, const char *option)
 
 QDate parseDay(const QString &text, const char *option)
 {
-    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!day.isValid())
+    // Four digits for the year: QDate would take "-2026-01-01" as a year before Christ.
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QDate day = form.match(text).hasMatch()
+        ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd"))
+        : QDate();
+    if (!day.isValid() || day.year() < 1)
         throw UsageError(CliOptions::tr("invalid date for %1: %2 (expected YYYY-MM-DD)")
                              .arg(QLatin1String(option), text));
     return day;
@@ -181,6 +209,7 @@ CliOptions parseJournalCommand(const QStringList &arguments, bool undo)
                 CliOptions::tr("unknown option: %1").arg(typedOption(optionArguments, unknown)));
         throw UsageError(parser.errorText());
     }
+    refuseRepeated(parser);
     const QStringList positional = parser.positionalArguments();
     if (undo) {
         options.command = CliOptions::Undo;
@@ -194,7 +223,7 @@ CliOptions parseJournalCommand(const QStringList &arguments, bool undo)
                 parser.value(QStringLiteral("itens")).split(QLatin1Char(','))) {
                 bool ok = false;
                 const qint64 value = code.trimmed().toLongLong(&ok);
-                if (!ok)
+                if (!ok || value <= 0)
                     throw UsageError(CliOptions::tr("invalid item code: %1").arg(code));
                 options.onlyItems << value;
             }
@@ -213,6 +242,7 @@ CliOptions parseJournalCommand(const QStringList &arguments, bool undo)
         options.firstDay = parseDay(parser.value(QStringLiteral("de")), "--de");
     if (parser.isSet(QStringLiteral("ate")))
         options.lastDay = parseDay(parser.value(QStringLiteral("ate")), "--ate");
+    refuseReversedPeriod(options.firstDay, options.lastDay);
     return options;
 }
 
@@ -258,6 +288,7 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         throw UsageError(tr("unknown option: %1").arg(parser.positionalArguments().first()));
+    refuseRepeated(parser);
 
     options.command = report ? Report : Search;
     const QDate today = QDate::currentDate();
@@ -275,6 +306,7 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         options.firstDay = parseDay(parser.value(QStringLiteral("de")), "--de");
     if (parser.isSet(QStringLiteral("ate")))
         options.lastDay = parseDay(parser.value(QStringLiteral("ate")), "--ate");
+    refuseReversedPeriod(options.firstDay, options.lastDay);
     if (parser.isSet(QStringLiteral("faturamento"))) {
         const QString text = parser.value(QStringLiteral("faturamento"));
         if (text == QLatin1String("todos"))

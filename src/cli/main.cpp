@@ -37,14 +37,19 @@ using namespace Sobrela;
 
 namespace {
 
-// The search as asked: for the salesperson given, or else the first of the list.
+// The search as asked: for the salesperson given, or else the first of the
+// list. A code that names no salesperson of the list would find nothing and
+// look like an empty month: it is an error.
 void runSearch(SalesSession &session, const CliOptions &options)
 {
     std::optional<qint32> salesperson;
-    if (options.hasSalesperson)
+    session.listSalespeople();
+    if (options.hasSalesperson) {
+        if (!session.isListedSalesperson(options.salesperson))
+            throw Error(QCoreApplication::translate("sobrela-cli", "vendedor %1 não existe")
+                            .arg(options.salesperson));
         salesperson = options.salesperson;
-    else
-        session.listSalespeople();
+    }
     session.search(salesperson, options.firstDay, options.lastDay, options.filter);
 }
 

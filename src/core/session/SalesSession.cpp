@@ -77,6 +77,17 @@ QString SalesSession::salespersonName(qint32 code) const
     return QString();
 }
 
+bool SalesSession::isListedSalesperson(qint32 code) const
+{
+    const SqlField codfunc = m_salespeople->findField(QStringLiteral("codfunc"));
+    if (!codfunc.isValid())
+        return false;
+    for (int row = 0; row < m_salespeople->recordCount(); ++row)
+        if (codfunc.integerAt(row) == code)
+            return true;
+    return false;
+}
+
 void SalesSession::correctPrices(const std::function<bool()> &onlyZero,
     const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn)
 {

@@ -61,6 +61,8 @@ public:
     const std::optional<Selection> &searched() const { return m_searched; }
     // The name of a salesperson of the list; empty when the list has none by that code.
     QString salespersonName(qint32 code) const;
+    // Whether the salesperson list (opened by listSalespeople()) holds that code.
+    bool isListedSalesperson(qint32 code) const;
 
     // The correction of the listed items' table prices, walking the item
     // result set (see PriceCorrection::run).
