@@ -29,6 +29,7 @@ class tst_Cli : public QObject
 private Q_SLOTS:
     void initTestCase();
     void searchPrintsRowsAndTotals();
+    void closedPipeEndsQuietly();
     void options_data();
     void options();
     void failures_data();
@@ -79,6 +80,27 @@ tst_Cli::Run tst_Cli::run(const QStringList &args, const QString &locale, const 
     process.waitForFinished(60000);
     return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
         QString::fromUtf8(process.readAllStandardError()) };
+}
+
+// The reader of the output goes away before the rows come, as "| head" does:
+// a normal end, with no message.
+void tst_Cli::closedPipeEndsQuietly()
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
+    process.setProcessEnvironment(env);
+    process.start(
+        cli, { "report", "--de", "2026-03-10", "--ate", "2026-03-15", "--entradas", "-" });
+    process.closeReadChannel(QProcess::StandardOutput);
+    QVERIFY(process.waitForFinished(60000));
+    // Qt's own notes about the environment aside.
+    QStringList said = QString::fromUtf8(process.readAllStandardError()).split(u'\n');
+    said.removeIf([](const QString &line) {
+        return line.isEmpty() || line.startsWith(QLatin1String("QStandardPaths:"));
+    });
+    QCOMPARE(said, QStringList());
+    QCOMPARE(process.exitCode(), 0);
 }
 
 void tst_Cli::searchPrintsRowsAndTotals()

@@ -63,7 +63,7 @@ private:
 void tst_Settings::writeOwnerOnly(const QString &path, const QByteArray &contents)
 {
     write(path, contents);
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(TestFileAccess::makePrivate(path));
 }
 
 void tst_Settings::write(const QString &path, const QByteArray &contents)

@@ -221,6 +221,9 @@ int main(int argc, char *argv[])
         err << missing.message() << '\n';
         return 2;
     } catch (const Error &error) {
+        // The reader of a pipe took what it wanted ("| head"): nothing went wrong.
+        if (StandardOutput::readerHasGone())
+            return 0;
         err << ErrorText::boxText(error.message()) << '\n';
         return 1;
     } catch (const std::exception &error) {

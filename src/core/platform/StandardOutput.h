@@ -18,6 +18,9 @@ public:
     // Windows it is switched to it), and a file or a pipe gets what the Linux
     // program writes. Called once, before anything is written.
     static void useUtf8Streams();
+    // Whether standard output is a pipe whose reader has gone, as when the
+    // output goes through "head": a normal end for a command-line tool.
+    static bool readerHasGone();
 };
 
 } // namespace Sobrela

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace Sobrela {
@@ -15,5 +16,12 @@ void StandardOutput::open(QFile &file)
 }
 
 void StandardOutput::useUtf8Streams() { }
+
+bool StandardOutput::readerHasGone()
+{
+    // The write end of a pipe without a reader polls as an error.
+    pollfd out { STDOUT_FILENO, POLLOUT, 0 };
+    return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+}
 
 } // namespace Sobrela

@@ -29,4 +29,14 @@ void StandardOutput::useUtf8Streams()
         SetConsoleOutputCP(CP_UTF8);
 }
 
+bool StandardOutput::readerHasGone()
+{
+    // A pipe whose reader closed it can no longer be peeked at.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_PIPE)
+        return false;
+    return !PeekNamedPipe(handle, nullptr, 0, nullptr, nullptr, nullptr)
+        && (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_NO_DATA);
+}
+
 } // namespace Sobrela
