@@ -73,6 +73,6 @@ else
   fi
 fi
 
-echo "Linux suite: $([[ $status -eq 0 ]] && echo passed || echo FAILED) in this run"
 [[ -z "$windows_note" ]] || echo "$windows_note"
+echo "Test command: $([[ $status -eq 0 ]] && echo "everything run passed" || echo "FAILED (see above)")"
 exit $status

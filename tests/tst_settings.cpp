@@ -333,7 +333,11 @@ void tst_Settings::includesReadAsTheMariadbClientReadsThem()
 {
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("conf.d")));
+    // Owner-only like the temporary folder, so that what is made in it starts
+    // out private on Windows too.
+    QVERIFY(QDir(dir.path())
+                .mkdir(QStringLiteral("conf.d"),
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     const QString cnf = dir.filePath(QStringLiteral("sobrela.cnf"));
     // After an include the including file goes on in its own group; a folder
     // gives its .cnf files in the order of their names.
