@@ -6,13 +6,9 @@
 #include "TestMain.h"
 #include "TestPrintQueue.h"
 
-#include <QTest>
+#include "SystemCodePage850.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
+#include <QTest>
 
 using namespace Sobrela;
 
@@ -70,37 +66,15 @@ void tst_PrinterFormats::portugueseLetters()
 
 void tst_PrinterFormats::agreesWithTheSystemConverter()
 {
-#ifdef Q_OS_WIN
-    // Windows' own converter for code page 850.
+    if (!SystemCodePage850::isAvailable())
+        QSKIP("the system has no CP850 converter");
     for (int b = 0x80; b <= 0xFF; ++b) {
         const QString c = CodePage850::decode(QByteArray(1, char(b)));
-        const std::wstring wide = c.toStdWString();
-        char out[8];
-        BOOL lossy = FALSE;
-        const int written = WideCharToMultiByte(850, WC_NO_BEST_FIT_CHARS, wide.data(),
-            static_cast<int>(wide.size()), out, sizeof out, nullptr, &lossy);
-        QVERIFY2(written > 0 && !lossy, qPrintable(c));
-        QCOMPARE(QByteArray(out, written), QByteArray(1, char(b)));
+        const std::optional<QByteArray> reference = SystemCodePage850::encode(c);
+        QVERIFY2(reference.has_value(), qPrintable(c));
+        QCOMPARE(*reference, QByteArray(1, char(b)));
         QCOMPARE(CodePage850::encode(c), QByteArray(1, char(b)));
     }
-#else
-    iconv_t cd = iconv_open("CP850", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        QSKIP("the C library has no CP850 converter");
-    for (int b = 0x80; b <= 0xFF; ++b) {
-        const QString c = CodePage850::decode(QByteArray(1, char(b)));
-        QByteArray in = c.toUtf8();
-        char out[8];
-        char *inPtr = in.data();
-        size_t inLeft = static_cast<size_t>(in.size());
-        char *outPtr = out;
-        size_t outLeft = sizeof out;
-        QVERIFY2(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1), qPrintable(c));
-        QCOMPARE(QByteArray(out, int(sizeof out - outLeft)), QByteArray(1, char(b)));
-        QCOMPARE(CodePage850::encode(c), QByteArray(1, char(b)));
-    }
-    iconv_close(cd);
-#endif
 }
 
 void tst_PrinterFormats::whatThePageCannotHold()

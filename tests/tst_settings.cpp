@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,9 +19,6 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
-#ifdef Q_OS_WIN
-#include <windows.h>
 #endif
 
 using namespace Sobrela;
@@ -194,24 +190,10 @@ void tst_Settings::missingServerFileThrows()
 void tst_Settings::unreadableFileIsAnError()
 {
     QTemporaryDir exeDir, fixedDir;
-#ifdef Q_OS_WIN
-    // A file another program holds open without sharing it, as an editor or
-    // a backup program may.
-    const QString locked = exeDir.filePath(QStringLiteral("sys.txt"));
-    write(locked, "host\n");
-    const std::wstring lockedName = QDir::toNativeSeparators(locked).toStdWString();
-    HANDLE holder = CreateFileW(lockedName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    QVERIFY(holder != INVALID_HANDLE_VALUE);
-    const auto release = qScopeGuard([holder] { CloseHandle(holder); });
-#else
-    // /proc/self/mem opens but cannot be read at its start: a file that
-    // exists and fails to read, whatever the user's rights.
-    if (!QFile::exists(QStringLiteral("/proc/self/mem")))
-        QSKIP("needs /proc");
-    QVERIFY(
-        QFile::link(QStringLiteral("/proc/self/mem"), exeDir.filePath(QStringLiteral("sys.txt"))));
-#endif
+    const std::shared_ptr<void> unreadable
+        = TestFileAccess::makeUnreadable(exeDir.filePath(QStringLiteral("sys.txt")));
+    if (!unreadable)
+        QSKIP("no file that exists and cannot be read can be made here");
     const ConnectionSettings settings(exeDir.path(), fixedDir.path());
     DbConnection connection;
     connection.setHost(QStringLiteral("before"));

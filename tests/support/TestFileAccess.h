@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace Sobrela {
 
 // Who may read a test's files, set the system's own way: Unix permission
@@ -14,6 +16,12 @@ public:
     static bool makePrivate(const QString &path);
     // Everyone may read it.
     static bool makeReadableByEveryone(const QString &path);
+    // Makes `path` a file that exists and cannot be read, whatever the
+    // user's rights: on Unix a link to /proc/self/mem, which opens but fails
+    // at its start; on Windows a file held open without sharing, as an
+    // editor or a backup program may hold it. It stays so while the returned
+    // holder lives; null when it cannot be made.
+    static std::shared_ptr<void> makeUnreadable(const QString &path);
 };
 
 } // namespace Sobrela

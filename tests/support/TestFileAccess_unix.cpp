@@ -16,4 +16,12 @@ bool TestFileAccess::makeReadableByEveryone(const QString &path)
             | QFileDevice::ReadOther);
 }
 
+std::shared_ptr<void> TestFileAccess::makeUnreadable(const QString &path)
+{
+    const QString memory = QStringLiteral("/proc/self/mem");
+    if (!QFile::exists(memory) || !QFile::link(memory, path))
+        return nullptr;
+    return std::make_shared<int>(0);
+}
+
 } // namespace Sobrela

@@ -1,6 +1,6 @@
 #include "TestFileAccess.h"
 
-#include "core/platform/CurrentUserSid.h"
+#include "core/platform/CurrentUserSid_win.h"
 
 #include <QDir>
 
@@ -69,6 +69,16 @@ bool TestFileAccess::makePrivate(const QString &path)
 bool TestFileAccess::makeReadableByEveryone(const QString &path)
 {
     return setAccess(path, GENERIC_ALL, true);
+}
+
+std::shared_ptr<void> TestFileAccess::makeUnreadable(const QString &path)
+{
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    HANDLE holder = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (holder == INVALID_HANDLE_VALUE)
+        return nullptr;
+    return std::shared_ptr<void>(holder, [](void *handle) { CloseHandle(handle); });
 }
 
 } // namespace Sobrela

@@ -1,6 +1,6 @@
 #include "ClientOptionsFile.h"
 
-#include "CurrentUserSid.h"
+#include "CurrentUserSid_win.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "CurrentUserSid.h"
+#include "CurrentUserSid_win.h"
 
 namespace Sobrela {
 

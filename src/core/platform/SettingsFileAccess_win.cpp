@@ -1,7 +1,7 @@
 #include "SettingsFileAccess.h"
 
 #include "core/common/Error.h"
-#include "CurrentUserSid.h"
+#include "CurrentUserSid_win.h"
 
 #include <QDir>
 #include <QFile>
