@@ -205,7 +205,7 @@ DbConnection::~DbConnection()
 
 bool DbConnection::allowsPasswordSendingMethods() const
 {
-    return m_tls.required || !m_serverPublicKey.isEmpty();
+    return m_tls.isRequested() || !m_serverPublicKey.isEmpty();
 }
 
 QString DbConnection::effectiveHost() const
@@ -240,7 +240,7 @@ void DbConnection::open()
     if (allowsPasswordSendingMethods())
         authMethods += QByteArray(",") + PasswordSendingAuthMethods;
     mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, authMethods.constData());
-    if (m_tls.required) {
+    if (m_tls.isRequested()) {
         // Enforced: a server without TLS is left before the login is sent.
         const my_bool on = 1;
         mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &on);

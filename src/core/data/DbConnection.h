@@ -79,8 +79,15 @@ public:
     // library insists on TLS only together with that check.
     struct Tls
     {
-        bool required = false;
+        bool ssl = false; // "ssl" (or ssl-enforce) asked for
+        bool verifyServerCert = false; // "ssl-verify-server-cert" asked for
         QByteArray ca, caPath, cert, key, cipher, crl, crlPath, version;
+
+        // Whether encryption is asked for in any way, and so required.
+        bool isRequested() const
+        {
+            return ssl || verifyServerCert || !ca.isEmpty() || !caPath.isEmpty() || !cert.isEmpty();
+        }
     };
     void setTls(const Tls &tls) { m_tls = tls; }
     // The server's RSA public key (PEM) that a password asked for over a

@@ -125,22 +125,12 @@ void ConnectionSettings::apply(DbConnection &connection) const
         return;
     const QByteArray contents = OptionFile::load(optionsPath);
     const OptionFile::Values values = OptionFile::parse(contents, optionsPath);
-    DbConnection::Tls tls;
-    tls.required = values.tls.isRequested();
-    tls.ca = values.tls.ca;
-    tls.caPath = values.tls.caPath;
-    tls.cert = values.tls.cert;
-    tls.key = values.tls.key;
-    tls.cipher = values.tls.cipher;
-    tls.crl = values.tls.crl;
-    tls.crlPath = values.tls.crlPath;
-    tls.version = values.tls.version;
     const QByteArray serverKey = values.serverPublicKeyPath.isEmpty()
         ? QByteArray()
         : readServerPublicKey(QFile::decodeName(values.serverPublicKeyPath));
     const QByteArray clientOptions = OptionFile::forClientLibrary(contents, optionsPath);
     // Set only once everything was read, so that a refused file changes nothing.
-    connection.setTls(tls);
+    connection.setTls(values.tls);
     connection.setServerPublicKey(serverKey);
     connection.setClientOptions(clientOptions);
 }

@@ -202,7 +202,7 @@ bool switchValue(const OptionLine &line, const QString &name)
 }
 
 // The encryption options, with the names the client library also takes.
-QByteArray *tlsPathOption(OptionFile::Values::Tls &tls, const QByteArray &key)
+QByteArray *tlsPathOption(DbConnection::Tls &tls, const QByteArray &key)
 {
     if (key == "ssl-ca" || key == "tls-ca")
         return &tls.ca;
@@ -225,7 +225,7 @@ QByteArray *tlsPathOption(OptionFile::Values::Tls &tls, const QByteArray &key)
 
 // Sets `tls` from one option of a [client] group; false when it is none of
 // the encryption options.
-bool takeTlsOption(OptionFile::Values::Tls &tls, const OptionLine &line, const QString &name)
+bool takeTlsOption(DbConnection::Tls &tls, const OptionLine &line, const QString &name)
 {
     const QByteArray key = optionKey(line.name);
     if (QByteArray *path = tlsPathOption(tls, key)) {
@@ -239,7 +239,7 @@ bool takeTlsOption(OptionFile::Values::Tls &tls, const OptionLine &line, const Q
         const bool negated = qstrcmp(prefix, "skip-") == 0 || qstrcmp(prefix, "disable-") == 0;
         bool *flag = nullptr;
         if (bare == "ssl" || bare == "ssl-enforce" || bare == "tls-enforce")
-            flag = &tls.sslOption;
+            flag = &tls.ssl;
         else if (bare == "ssl-verify-server-cert" || bare == "tls-verify-peer")
             flag = &tls.verifyServerCert;
         if (flag) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/DbConnection.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -42,21 +44,8 @@ public:
         QByteArray password;
         QString database;
 
-        // The ssl-* options of the [client] groups.
-        struct Tls
-        {
-            bool sslOption = false; // "ssl" (or ssl-enforce), the last value given
-            bool verifyServerCert = false; // "ssl-verify-server-cert", the last value given
-            QByteArray ca, caPath, cert, key, cipher, crl, crlPath, version;
-
-            // Whether the file asks for encryption in any way.
-            bool isRequested() const
-            {
-                return sslOption || verifyServerCert || !ca.isEmpty() || !caPath.isEmpty()
-                    || !cert.isEmpty();
-            }
-        };
-        Tls tls;
+        // The ssl-* options of the [client] groups, the last value of each.
+        DbConnection::Tls tls;
         // "server-public-key-path": the server's RSA public key, in PEM.
         QByteArray serverPublicKeyPath;
     };
