@@ -20,11 +20,10 @@ linux_build=${SOBRELA_BUILD_DIR:-$repo_dir/build}
 salesperson=3
 
 work=$(mktemp -d /tmp/sobrela-bench-windows-XXXXXX)
-xvfb_pid=""
 cleanup()
 {
   wineserver -k 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_started_xvfb
   "$repo_dir/scripts/private-mariadb.sh" stop "$work/server" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -47,14 +46,8 @@ cp -r "$win_out/Sobrela/." "$work/win/"
 settings "$work/linux"
 settings "$work/win"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-wineboot -i >/dev/null 2>&1
-wineserver -w
+start_xvfb
+new_wine_prefix "$work/prefix" win10
 # The Wine server stays up between runs, as it does on a desktop session.
 wineserver -p 2>/dev/null || true
 args=(search --vendedor "$salesperson")

@@ -149,3 +149,38 @@ check_layers()
 {
   python3 "$repo_dir/scripts/check-layers.py" "$repo_dir/src"
 }
+
+# A screen of the users' size (1366 x 768) under Xvfb, as DISPLAY, with its
+# process id in started_xvfb_pid; waits until it answers. stop_started_xvfb
+# stops it.
+started_xvfb_pid=""
+start_xvfb()
+{
+  local display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+  started_xvfb_pid=$!
+  export DISPLAY=$display
+  for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+}
+
+stop_started_xvfb()
+{
+  [[ -n "$started_xvfb_pid" ]] && kill "$started_xvfb_pid" 2>/dev/null || true
+  started_xvfb_pid=""
+}
+
+# A fresh 64-bit Wine prefix in the folder $1, made the one in force, with
+# the users' locale (Portuguese (Brazil), code page 1252) and none of the
+# host's desktop integration. With "win10" as $2 it calls itself Windows 10:
+# Debian's Wine 8 says Windows 7, on which Qt 6 does not run.
+new_wine_prefix()
+{
+  export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
+  export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+  wineboot -i >/dev/null 2>&1
+  [[ "${2:-}" != win10 ]] || wine winecfg -v win10 >/dev/null 2>&1
+  wineserver -w
+}

@@ -18,13 +18,12 @@ build_project "$build_dir"
 
 work_dir=$(mktemp -d /tmp/sobrela-demo-XXXXXX)
 app_pid=""
-xvfb_pid=""
 wm_pid=""
 cleanup()
 {
   [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
   [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_started_xvfb
   "$repo_dir/scripts/private-mariadb.sh" stop "$work_dir/server" || true
   rm -rf "$work_dir"
 }
@@ -54,14 +53,7 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
 fi
 
 screenshot=${SOBRELA_SCREENSHOT:-$build_dir/sobrela-demo.png}
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
+start_xvfb
 # A real window manager, as on the office's desktops: it maximizes the window
 # and draws its frame.
 openbox >/dev/null 2>&1 &
@@ -84,5 +76,5 @@ for key in ${SOBRELA_DEMO_KEYS:-}; do
   xdotool key --clearmodifiers "$key"
   sleep "${SOBRELA_SCREENSHOT_DELAY:-4}"
 done
-import -display "$display" -window root "$screenshot"
+import -display "$DISPLAY" -window root "$screenshot"
 echo "No display here: Sobrela ran under Xvfb on the demo database; its window is in $screenshot" >&2

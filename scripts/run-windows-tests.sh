@@ -19,29 +19,18 @@ linux_build=${SOBRELA_BUILD_DIR:-$repo_dir/build}
 source "$win_out/windows-env.sh"
 
 work=$(mktemp -d /tmp/sobrela-wine-XXXXXX)
-xvfb_pid=""
 cleanup()
 {
   wineserver -k 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_started_xvfb
   stop_test_services
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A display of the users' size for Wine's windows.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
-export LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
-# No menu entries or file associations of the host's desktop.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+start_xvfb
+new_wine_prefix "$work/prefix"
 echo "Wine: $(wine --version), a fresh prefix in $WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-wineserver -w
 
 start_test_services "$work/server"
 

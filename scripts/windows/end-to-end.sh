@@ -11,7 +11,7 @@
 # Called by scripts/run-windows-tests.sh, which starts the server (through
 # SOBRELA_TEST_SERVER_DIR), Xvfb and Wine's settings; $1 is a scratch folder.
 set -euo pipefail
-repo_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 work=$1
 mkdir -p "$work"
 win_out=${SOBRELA_WINDOWS_OUT:-$repo_dir/build-windows}
@@ -63,9 +63,7 @@ settings "$linux_app" e2e_linux
 cp "$linux_build/bin/sobrela-cli" "$linux_app/"
 
 # --- Install into a fresh prefix ---------------------------------------------
-export WINEPREFIX=$work/prefix
-wineboot -i >/dev/null 2>&1
-wineserver -w
+new_wine_prefix "$work/prefix"
 setup=$(ls "$win_out"/Sobrela-*-setup.exe | head -n1)
 # Debian's Wine 8 calls itself Windows 7, on which Qt 6 does not run.
 if [[ "$(wine cmd /c ver | tr -d '\r')" == *" 6.1."* ]]; then

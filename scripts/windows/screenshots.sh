@@ -12,13 +12,12 @@ win_out=${SOBRELA_WINDOWS_OUT:-$repo_dir/build-windows}
 linux_build=${SOBRELA_BUILD_DIR:-$repo_dir/build}
 
 work=$(mktemp -d /tmp/sobrela-wine-shots-XXXXXX)
-xvfb_pid=""
 wm_pid=""
 cleanup()
 {
   wineserver -k 2>/dev/null || true
   [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_started_xvfb
   "$repo_dir/scripts/private-mariadb.sh" stop "$work/server" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -34,21 +33,10 @@ echo "127.0.0.1" >"$app/sys.txt"
 cat "$work/server/port" >"$app/porta.txt"
 install -m 600 "$work/server/sobrela.cnf" "$app/sobrela.cnf"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
+start_xvfb
 openbox >/dev/null 2>&1 &
 wm_pid=$!
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-wineboot -i >/dev/null 2>&1
-wine winecfg -v win10 >/dev/null 2>&1
-wineserver -w
+new_wine_prefix "$work/prefix" win10
 
 (cd "$app" && wine sobrela.exe >/dev/null 2>&1) &
 window=$(xdotool search --sync --onlyvisible --name '^Sobrela' | head -n1)

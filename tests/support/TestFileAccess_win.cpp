@@ -14,38 +14,23 @@ namespace Sobrela {
 
 namespace {
 
-// Replaces the file's DACL by one that grants `rights` to the current user,
+// Replaces the file's DACL by one that grants the current user everything,
 // and read to Everyone when `everyone` is set; no entry is inherited.
-bool setAccess(const QString &path, DWORD rights, bool everyone)
+bool setAccess(const QString &path, bool everyone)
 {
     const CurrentUserSid user;
     if (!user.get())
         return false;
 
-    std::vector<EXPLICIT_ACCESSW> entries;
-    if (rights) {
-        EXPLICIT_ACCESSW owner {};
-        owner.grfAccessPermissions = rights;
-        owner.grfAccessMode = SET_ACCESS;
-        owner.grfInheritance = NO_INHERITANCE;
-        owner.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-        owner.Trustee.TrusteeType = TRUSTEE_IS_USER;
-        owner.Trustee.ptstrName = static_cast<LPWSTR>(user.get());
-        entries.push_back(owner);
-    }
+    std::vector<EXPLICIT_ACCESSW> entries { CurrentUserSid::allow(
+        user.get(), GENERIC_ALL, TRUSTEE_IS_USER) };
     BYTE worldSid[SECURITY_MAX_SID_SIZE];
     DWORD worldSize = sizeof worldSid;
     if (everyone) {
         if (!CreateWellKnownSid(WinWorldSid, nullptr, worldSid, &worldSize))
             return false;
-        EXPLICIT_ACCESSW world {};
-        world.grfAccessPermissions = GENERIC_READ;
-        world.grfAccessMode = SET_ACCESS;
-        world.grfInheritance = NO_INHERITANCE;
-        world.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-        world.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-        world.Trustee.ptstrName = reinterpret_cast<LPWSTR>(worldSid);
-        entries.push_back(world);
+        entries.push_back(
+            CurrentUserSid::allow(worldSid, GENERIC_READ, TRUSTEE_IS_WELL_KNOWN_GROUP));
     }
     PACL acl = nullptr;
     if (SetEntriesInAclW(static_cast<ULONG>(entries.size()), entries.data(), nullptr, &acl)
@@ -63,12 +48,12 @@ bool setAccess(const QString &path, DWORD rights, bool everyone)
 
 bool TestFileAccess::makePrivate(const QString &path)
 {
-    return setAccess(path, GENERIC_ALL, false);
+    return setAccess(path, false);
 }
 
 bool TestFileAccess::makeReadableByEveryone(const QString &path)
 {
-    return setAccess(path, GENERIC_ALL, true);
+    return setAccess(path, true);
 }
 
 std::shared_ptr<void> TestFileAccess::makeUnreadable(const QString &path)

@@ -31,13 +31,7 @@ public:
         PSID sid = m_user.get();
         if (!sid)
             return;
-        EXPLICIT_ACCESSW access {};
-        access.grfAccessPermissions = GENERIC_ALL;
-        access.grfAccessMode = SET_ACCESS;
-        access.grfInheritance = NO_INHERITANCE;
-        access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-        access.Trustee.TrusteeType = TRUSTEE_IS_USER;
-        access.Trustee.ptstrName = static_cast<LPWSTR>(sid);
+        EXPLICIT_ACCESSW access = CurrentUserSid::allow(sid, GENERIC_ALL, TRUSTEE_IS_USER);
         if (SetEntriesInAclW(1, &access, nullptr, &m_acl) != ERROR_SUCCESS)
             return;
         if (!InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION)

@@ -22,4 +22,16 @@ PSID CurrentUserSid::get() const
     return reinterpret_cast<const TOKEN_USER *>(m_tokenUser.data())->User.Sid;
 }
 
+EXPLICIT_ACCESSW CurrentUserSid::allow(PSID sid, ACCESS_MASK rights, TRUSTEE_TYPE type)
+{
+    EXPLICIT_ACCESSW access {};
+    access.grfAccessPermissions = rights;
+    access.grfAccessMode = SET_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = type;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(sid);
+    return access;
+}
+
 } // namespace Sobrela

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 namespace Sobrela {
 
 // The security identifier of the user this process runs as, for the access
@@ -16,6 +18,10 @@ public:
     CurrentUserSid();
 
     PSID get() const;
+
+    // An access-list entry that grants `sid` the `rights`, inherited by
+    // nothing: for SetEntriesInAclW.
+    static EXPLICIT_ACCESSW allow(PSID sid, ACCESS_MASK rights, TRUSTEE_TYPE type);
 
 private:
     std::vector<char> m_tokenUser;
