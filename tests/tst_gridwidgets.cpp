@@ -12,12 +12,15 @@
 #include "grid/widgets/GridSummaryRow.h"
 #include "grid/widgets/GridTableView.h"
 #include "gui/browse/GridExportCommand.h"
+#include "ModalCatcher.h"
 #include "ModelTesters.h"
 #include "TestMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -278,6 +281,8 @@ void tst_GridWidgets::badSavedLayoutIsIgnored()
     QCOMPARE(l.sortColumn, int(QTDE));
 }
 
+// Through the window's dialog, as a user exports: the CSV choice names the
+// separator that a Brazilian spreadsheet splits on, and the file has it.
 void tst_GridWidgets::exportWritesWhatTheGridShows()
 {
     const auto grid = makeGrid();
@@ -288,16 +293,36 @@ void tst_GridWidgets::exportWritesWhatTheGridShows()
     grid->view()->setColumnShown(PEDIDO, false);
     grid->view()->setColumnShown(VENDA, true);
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("grade.csv"));
-    command.exportTo(path);
-    QFile file(path);
+    QStringList filters;
+    ModalCatcher dialogs([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return false;
+        filters = dialog->nameFilters();
+        dialog->selectNameFilter(filters.last());
+        // Typed without a suffix: the chosen type gives it.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (name)
+            name->setText(folder.filePath(QStringLiteral("grade")));
+        else
+            dialog->selectFile(folder.filePath(QStringLiteral("grade")));
+        static_cast<QDialog *>(dialog)->accept();
+        return true;
+    });
+    command.action()->trigger();
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(filters,
+        (QStringList {
+            "Planilha do Excel (*.xlsx)", "Texto separado por ponto e vírgula (*.csv)" }));
+    QFile file(folder.filePath(QStringLiteral("grade.csv")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
-    QVERIFY(lines.first().startsWith("\xEF\xBB\xBFSOBRELA,DATA,"));
-    QVERIFY(lines.first().endsWith(",VENDA\r"));
+    QVERIFY(lines.first().startsWith("\xEF\xBB\xBFSOBRELA;DATA;"));
+    QVERIFY(lines.first().endsWith(";VENDA\r"));
     QCOMPARE(lines.size(), 1 + 3 + 1 + 1); // header, rows, total, end of the last line
-    // The total line keeps SOBRELA's sum; its caption goes to the next column.
-    QVERIFY2(lines.at(4).startsWith("\"3,00\",Total,"), lines.at(4).constData());
+    // The total line keeps SOBRELA's sum, unquoted; its caption goes to the
+    // next column.
+    QVERIFY2(lines.at(4).startsWith("3,00;Total;"), lines.at(4).constData());
 }
 
 SOBRELA_TEST_MAIN(tst_GridWidgets)

@@ -35,9 +35,14 @@ void addOptions(QCommandLineParser &parser, bool withSearchOptions, bool withRep
     if (withSearchOptions) {
         parser.addOptions({
             { QStringLiteral("formato"),
-                CliOptions::tr("search: tsv | csv | json | xlsx (default: tsv); xlsx needs "
-                               "--saida"),
+                CliOptions::tr("search: tsv | csv | json | xlsx (default: the search's own "
+                               "tab-separated form); xlsx needs --saida"),
                 QStringLiteral("F") },
+            { QStringLiteral("separador"),
+                CliOptions::tr("search: the field separator of --formato csv: \";\", \",\" or "
+                               "tab (default: \";\" where the locale's decimal separator is a "
+                               "comma, else \",\")"),
+                QStringLiteral("S") },
             { QStringLiteral("saida"),
                 CliOptions::tr("search: writes to FILE, whole or not at all, instead of "
                                "standard output"),
@@ -331,6 +336,18 @@ CliOptions CliOptions::parse(const QStringList &arguments)
             throw UsageError(tr("missing file name for --saida"));
         if (options.format == QLatin1String("xlsx") && options.outputFile.isEmpty())
             throw UsageError(tr("--formato xlsx writes a file: name it with --saida FILE"));
+        if (parser.isSet(QStringLiteral("separador"))) {
+            const QString text = parser.value(QStringLiteral("separador"));
+            if (options.format != QLatin1String("csv"))
+                throw UsageError(tr("--separador is for --formato csv"));
+            if (text == QLatin1String(";") || text == QLatin1String(","))
+                options.separator = text.at(0).toLatin1();
+            else if (text == QLatin1String("tab") || text == QLatin1String("\t"))
+                options.separator = '\t';
+            else
+                throw UsageError(
+                    tr("invalid --separador: %1 (expected \";\", \",\" or tab)").arg(text));
+        }
         if (parser.isSet(QStringLiteral("colunas")))
             options.columns = parseColumns(parser.value(QStringLiteral("colunas")), "--colunas");
         if (parser.isSet(QStringLiteral("agrupar")))
@@ -364,9 +381,16 @@ QString CliOptions::helpText()
            "\"mariadb --batch\" writes them), so that every item stays on its line.\n"
            "Options marked \"search:\" choose the columns, group the rows (a subtotal\n"
            "line per group, before its rows, with the sums of qt, SOBRELA and VENDA)\n"
-           "and the format: csv (RFC 4180, UTF-8 with BOM, ending with a Total line),\n"
-           "json (an array of one object per line, numbers as numbers, nulls as null,\n"
-           "closing with {\"totais\": {...}}) or xlsx (a workbook, groups as outlines).\n"
+           "and the format: tsv (as above, with a Total line before VENDA), csv (RFC\n"
+           "4180 with \";\" between the fields where the decimal separator is a comma,\n"
+           "else \",\"; UTF-8 with BOM, ending with a Total line), json (an array of\n"
+           "one object per line, numbers as numbers, nulls as null, closing with\n"
+           "{\"totais\": {...}}) or xlsx (a workbook, groups as outlines; at most\n"
+           "1,048,576 rows, the header included).\n"
+           "With --formato tsv or csv, a text that begins with =, +, -, @, a tab or a\n"
+           "carriage return gets an apostrophe before it, so that a spreadsheet shows it\n"
+           "as text rather than running it as a formula; numbers are left as they are.\n"
+           "Without --formato every value is written as it is.\n"
            "\n"
            "report lays out the margin report of the same selection, as \"Imprimir\" does\n"
            "in the program, and writes it without a window, as the options marked\n"

@@ -41,19 +41,21 @@ public:
     qint64 run = 0;
     // desfazer --itens: only those items; empty for all.
     QList<qint64> onlyItems;
-    // search only: how the result is written, and where ("" for standard
-    // output); the columns by their index in ItemListModel::resultColumns(),
-    // all the fields when empty; the group columns, outermost first.
-    QString format = QStringLiteral("tsv");
+    // search only: how the result is written ("" when --formato is not
+    // given: the search's own TSV, values as they are), and where ("" for
+    // standard output); csv's field separator, 0 for the locale's; the
+    // columns by their index in ItemListModel::resultColumns(), all the
+    // fields when empty; the group columns, outermost first.
+    QString format;
     QString outputFile;
+    char separator = 0;
     std::vector<int> columns;
     std::vector<int> groups;
 
     // The search as it always printed: every field, tab-separated, no groups.
     bool plainSearch() const
     {
-        return format == QLatin1String("tsv") && outputFile.isEmpty() && columns.empty()
-            && groups.empty();
+        return format.isEmpty() && outputFile.isEmpty() && columns.empty() && groups.empty();
     }
 
     bool writesSomething() const

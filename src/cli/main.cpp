@@ -70,13 +70,18 @@ void writeSearchTable(const CliOptions &options, const SalesSession &session)
     const GridExportTable table(rows, items, columns);
     const auto writeTo = [&](QIODevice &device) {
         if (options.format == QLatin1String("csv")) {
-            TextExport::writeCsv(table, device);
+            TextExport::writeCsv(
+                table, device, options.separator ? options.separator : TextExport::csvSeparator());
         } else if (options.format == QLatin1String("json")) {
             JsonExport::write(table, device,
                 { { QStringLiteral("VENDA"), totals.sales },
                     { QStringLiteral("SOBRELA"), totals.sobrela } });
         } else {
-            TextExport::writeTsv(table, device, true);
+            // Without --formato, the search's own form for scripts: values as
+            // they are.
+            TextExport::writeTsv(table, device, true,
+                options.format.isEmpty() ? TextExport::Formulas::AsIs
+                                         : TextExport::Formulas::Guarded);
             const QByteArray closing = "VENDA\t" + DisplayFormat::amount(totals.sales).toUtf8()
                 + "\nSOBRELA\t" + DisplayFormat::amount(totals.sobrela).toUtf8() + '\n';
             if (device.write(closing) != closing.size())

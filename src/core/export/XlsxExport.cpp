@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QFile>
 #include <QIODevice>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -26,6 +27,9 @@ const qint64 excelEpoch = QDate(1899, 12, 30).toJulianDay();
 // Excel's outline has seven levels.
 constexpr int MaxOutline = 7;
 
+// A worksheet's rows, the header's included.
+constexpr qint64 MaxRows = 1048576;
+
 QString failure(const QString &why)
 {
     return QCoreApplication::translate("XlsxExport", "Não foi possível gravar a planilha: %1")
@@ -36,6 +40,20 @@ void check(lxw_error error)
 {
     if (error != LXW_NO_ERROR)
         throw Error(failure(QString::fromUtf8(lxw_strerror(error))));
+}
+
+// A table whose lines do not fit below the header is refused, naming the
+// limit and the rows it would take.
+void checkFits(int lines)
+{
+    const qint64 rows = qint64(lines) + 1;
+    if (rows <= MaxRows)
+        return;
+    const QLocale locale;
+    throw Error(QCoreApplication::translate("XlsxExport",
+        "A planilha do Excel tem no máximo %1 linhas, e esta exportação tem %2 (com o "
+        "cabeçalho e as linhas de grupo e de total). Exporte em CSV, que não tem esse limite.")
+                    .arg(locale.toString(MaxRows), locale.toString(rows)));
 }
 
 const char *numberFormat(const ExportTable::Column &column)
@@ -88,6 +106,8 @@ private:
 
 void XlsxExport::write(const ExportTable &table, const QString &fileName)
 {
+    // Found out before the seconds of writing, not at the first row too many.
+    checkFits(table.lineCount());
     QTemporaryDir folder;
     if (!folder.isValid())
         throw Error(failure(folder.errorString()));

@@ -13,7 +13,9 @@ class XlsxExport
 {
 public:
     // Written whole or not at all (see OutputFile); throws Error in the
-    // user's words when it cannot be.
+    // user's words when it cannot be. A table longer than a sheet's
+    // 1,048,576 rows (its header included) is refused before any of it is
+    // written.
     static void write(const ExportTable &table, const QString &fileName);
 };
 

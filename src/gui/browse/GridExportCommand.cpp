@@ -51,12 +51,18 @@ void GridExportCommand::exportTo(const QString &fileName) const
         OutputFile::write(fileName, [&table](QIODevice &out) { TextExport::writeCsv(table, out); });
 }
 
+QString GridExportCommand::csvFilter()
+{
+    return TextExport::csvSeparator() == ';' ? tr("Texto separado por ponto e vírgula (*.csv)")
+                                             : tr("Texto separado por vírgulas (*.csv)");
+}
+
 void GridExportCommand::run()
 {
     QWidget *window = m_grid->window();
     QString selected;
     const QString fileName = QFileDialog::getSaveFileName(window, tr("Exportar"), QString(),
-        tr("Planilha do Excel (*.xlsx);;Texto separado por vírgulas (*.csv)"), &selected);
+        tr("Planilha do Excel (*.xlsx)") + QLatin1String(";;") + csvFilter(), &selected);
     if (fileName.isEmpty())
         return;
     QString target = fileName;

@@ -24,10 +24,13 @@ public:
     QAction *action() const { return m_action; }
     // The grid's shown columns, in the order shown.
     std::vector<int> shownColumns() const;
-    // Writes by the name's suffix: ".xlsx" a workbook, else CSV. Throws Error.
+    // Writes by the name's suffix: ".xlsx" a workbook, else CSV with the
+    // locale's separator. Throws Error.
     void exportTo(const QString &fileName) const;
 
 private:
+    // The CSV choice of the file dialog, naming the separator it writes.
+    static QString csvFilter();
     void run();
 
     DataGrid *m_grid;
