@@ -18,10 +18,10 @@
 #include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
 #include "core/search/SearchTsvWriter.h"
-#include "grid/model/ColumnFilter.h"
-#include "grid/model/GridRowModel.h"
-#include "grid/widgets/DataGrid.h"
-#include "grid/widgets/GridTableView.h"
+#include "gridmodel/ColumnFilter.h"
+#include "gridmodel/GridRowModel.h"
+#include "gridwidgets/DataGrid.h"
+#include "gridwidgets/GridTableView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

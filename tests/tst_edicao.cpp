@@ -3,7 +3,7 @@
 #include "core/data/SqlQuery.h"
 #include "core/prices/ItemPriceEdit.h"
 #include "FormControl.h"
-#include "grid/widgets/GridTableView.h"
+#include "gridwidgets/GridTableView.h"
 #include "gui/browse/uPrinc.h"
 #include "gui/prices/GlowButton.h"
 #include "gui/prices/PriceEdit.h"

@@ -10,7 +10,7 @@
 #include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
 #include "FixtureItems.h"
-#include "grid/model/GridRowModel.h"
+#include "gridmodel/GridRowModel.h"
 #include "ModelTesters.h"
 #include "TestMain.h"
 

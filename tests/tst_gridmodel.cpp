@@ -7,8 +7,8 @@
 #include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
 #include "FixtureItems.h"
-#include "grid/model/FilterValuesModel.h"
-#include "grid/model/GridRowModel.h"
+#include "gridmodel/FilterValuesModel.h"
+#include "gridmodel/GridRowModel.h"
 #include "ModelTesters.h"
 #include "TestMain.h"
 

@@ -1,7 +1,7 @@
 #include "BoxCatcher.h"
 #include "core/data/SqlQuery.h"
 #include "FormControl.h"
-#include "grid/widgets/GridTableView.h"
+#include "gridwidgets/GridTableView.h"
 #include "gui/browse/ProgressGauge.h"
 #include "gui/browse/uPrinc.h"
 #include "gui/prices/uEdicao.h"

@@ -1,11 +1,11 @@
 #include "support/ReportRecorder.h"
 
+#include "cli/ReportFileOutput.h"
 #include "core/common/Error.h"
 #include "core/report/PageTokens.h"
 #include "core/report/PdfExport.h"
 #include "core/report/ReportError.h"
 #include "core/report/ReportFile.h"
-#include "core/report/ReportFileOutput.h"
 #include "core/report/ReportOwner.h"
 #include "core/report/ReportPages.h"
 #include "core/report/TextPlacement.h"

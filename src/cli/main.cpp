@@ -11,7 +11,6 @@
 #include "core/money/DisplayFormat.h"
 #include "core/platform/StandardOutput.h"
 #include "core/report/PrinterMapping.h"
-#include "core/report/ReportFileOutput.h"
 #include "core/report/ReportOwner.h"
 #include "core/report/ReportPages.h"
 #include "core/report/TRDprint.h"
@@ -22,8 +21,9 @@
 #include "core/settings/ConnectionSettings.h"
 #include "core/settings/ErrorText.h"
 #include "core/settings/MissingServerFile.h"
-#include "grid/model/GridRowModel.h"
+#include "gridmodel/GridRowModel.h"
 #include "print/ReportPrinter.h"
+#include "ReportFileOutput.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "GridExportTable.h"
 
 #include "core/search/ItemListModel.h"
-#include "grid/model/GridRowModel.h"
+#include "gridmodel/GridRowModel.h"
 
 #include <QCoreApplication>
 

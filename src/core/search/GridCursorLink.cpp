@@ -1,7 +1,7 @@
 #include "GridCursorLink.h"
 
 #include "core/data/SqlQuery.h"
-#include "grid/model/GridRowModel.h"
+#include "gridmodel/GridRowModel.h"
 
 #include <QItemSelectionModel>
 

@@ -4,7 +4,7 @@
 #include "core/data/SqlQuery.h"
 
 #include "core/search/ItemRow.h"
-#include "grid/model/GridRowModel.h"
+#include "gridmodel/GridRowModel.h"
 #include <algorithm>
 
 namespace Sobrela {

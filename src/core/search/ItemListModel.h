@@ -3,7 +3,7 @@
 #include "core/data/SqlField.h"
 #include "core/money/DisplayFormat.h"
 #include "core/search/ItemSumRule.h"
-#include "grid/model/GridRows.h"
+#include "gridmodel/GridRows.h"
 
 #include <QAbstractTableModel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/model/GridSumRule.h"
+#include "gridmodel/GridSumRule.h"
 
 namespace Sobrela {
 

@@ -5,9 +5,9 @@
 #include "core/export/TextExport.h"
 #include "core/export/XlsxExport.h"
 #include "core/search/ItemListModel.h"
-#include "grid/widgets/DataGrid.h"
-#include "grid/widgets/GridHeader.h"
-#include "grid/widgets/GridTableView.h"
+#include "gridwidgets/DataGrid.h"
+#include "gridwidgets/GridHeader.h"
+#include "gridwidgets/GridTableView.h"
 #include "gui/common/ErrorBox.h"
 
 #include <QAction>

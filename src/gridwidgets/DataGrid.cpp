@@ -1,8 +1,8 @@
 #include "DataGrid.h"
 
 #include "FilterPopup.h"
-#include "grid/model/GridRowModel.h"
 #include "GridHeader.h"
+#include "gridmodel/GridRowModel.h"
 #include "GridSummaryRow.h"
 #include "GridTableView.h"
 #include "GroupByBox.h"

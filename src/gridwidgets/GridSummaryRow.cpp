@@ -1,7 +1,7 @@
 #include "GridSummaryRow.h"
 
-#include "grid/model/GridRowModel.h"
 #include "GridHeader.h"
+#include "gridmodel/GridRowModel.h"
 #include "GridTableView.h"
 
 #include <QPainter>

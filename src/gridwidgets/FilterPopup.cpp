@@ -1,7 +1,7 @@
 #include "FilterPopup.h"
 
-#include "grid/model/FilterValuesModel.h"
-#include "grid/model/GridRowModel.h"
+#include "gridmodel/FilterValuesModel.h"
+#include "gridmodel/GridRowModel.h"
 
 #include <QHBoxLayout>
 #include <QListView>

@@ -3,12 +3,12 @@
 #include "core/common/Error.h"
 #include "core/common/OutputFile.h"
 #include "core/platform/StandardOutput.h"
-#include "EntryListWriter.h"
-#include "PageTokens.h"
-#include "PdfExport.h"
-#include "ReportPages.h"
-#include "TextPrint.h"
-#include "TRDprint.h"
+#include "core/report/EntryListWriter.h"
+#include "core/report/PageTokens.h"
+#include "core/report/PdfExport.h"
+#include "core/report/ReportPages.h"
+#include "core/report/TextPrint.h"
+#include "core/report/TRDprint.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -1,6 +1,6 @@
 #include "GridHeader.h"
 
-#include "grid/model/GridRowModel.h"
+#include "gridmodel/GridRowModel.h"
 
 #include <QApplication>
 #include <QDrag>

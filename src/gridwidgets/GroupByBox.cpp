@@ -1,7 +1,7 @@
 #include "GroupByBox.h"
 
-#include "grid/model/GridRowModel.h"
 #include "GridHeader.h"
+#include "gridmodel/GridRowModel.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportPresenter.h"
+#include "core/report/ReportPresenter.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "GridTableView.h"
 
-#include "grid/model/GridRowModel.h"
 #include "GridHeader.h"
 #include "GridIndicator.h"
+#include "gridmodel/GridRowModel.h"
 
 #include <QKeyEvent>
 #include <QPainter>
