@@ -1,7 +1,7 @@
 #include "ReportFileOutput.h"
 
 #include "core/common/Error.h"
-#include "core/common/OutputFile.h"
+#include "core/platform/OutputFile.h"
 #include "core/platform/StandardOutput.h"
 #include "core/report/EntryListWriter.h"
 #include "core/report/PageTokens.h"

@@ -2,6 +2,7 @@
 #include "core/journal/PriceJournal.h"
 #include "core/prices/TableZeroing.h"
 #include "TestDatabase.h"
+#include "TestFileAccess.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -11,12 +12,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #ifndef Q_OS_WIN
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #endif
 
 using namespace Sobrela;
@@ -43,6 +49,9 @@ private Q_SLOTS:
     void csvSeparators_data();
     void csvSeparators();
     void formulasGuardedForSpreadsheets();
+    void othersLinksAreRefused_data();
+    void othersLinksAreRefused();
+    void endedExportLeavesNothing();
     // Last: it changes the fixture's prices.
     void journalHistoryAndUndo();
 
@@ -455,6 +464,170 @@ void tst_Cli::journalHistoryAndUndo()
     r = run({ "historico", "--execucao", "999999" });
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(QStringLiteral("999999")), qPrintable(r.err));
+}
+
+// A link planted by another user in a shared folder would have the program
+// (run by root, say) replace or create whatever file the link names. The
+// link is made as the user nobody; the program refuses it, naming the path,
+// and the file it names is left as it was.
+void tst_Cli::othersLinksAreRefused_data()
+{
+    QTest::addColumn<QStringList>("command"); // the path follows it
+    QTest::addColumn<QString>("link"); // nobody's, in the shared folder
+    QTest::addColumn<QString>("pointsTo");
+    QTest::addColumn<QString>("target"); // in the shared folder
+    QTest::addColumn<QString>("refusal");
+    const QString others = QStringLiteral("é um link simbólico de outro usuário (uid 65534). O "
+                                          "arquivo para onde ele aponta não foi alterado");
+    const QStringList csv { "search", "--formato", "csv", "--saida" };
+    QTest::newRow("csv onto root's file") << csv << "relatorio.csv"
+                                          << "../vitima.txt"
+                                          << "relatorio.csv" << others;
+    QTest::newRow("xlsx onto root's file")
+        << QStringList { "search", "--formato", "xlsx", "--saida" } << "relatorio.xlsx"
+        << "../vitima.txt"
+        << "relatorio.xlsx" << others;
+    QTest::newRow("pdf through a dangling link")
+        << QStringList { "report", "--pdf" } << "relatorio.pdf"
+        << "../novo.pdf"
+        << "relatorio.pdf" << others;
+    QTest::newRow("escp onto root's file") << QStringList { "report", "--escp" } << "relatorio.prn"
+                                           << "../vitima.txt"
+                                           << "relatorio.prn" << others;
+    QTest::newRow("folder on the way") << csv << "pasta"
+                                       << ".."
+                                       << "pasta/vitima.txt"
+                                       << "do caminho é um link simbólico de outro usuário (uid "
+                                          "65534) numa pasta compartilhada";
+}
+
+void tst_Cli::othersLinksAreRefused()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no shared folder where anyone may make a link");
+#else
+    QFETCH(QStringList, command);
+    QFETCH(QString, link);
+    QFETCH(QString, pointsTo);
+    QFETCH(QString, target);
+    QFETCH(QString, refusal);
+    if (::geteuid() != 0)
+        QSKIP("acting as another user takes root");
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        QSKIP("setpriv (util-linux) is not installed");
+    // Root's folder, which nobody may enter, with root's private file and
+    // a folder where everyone may make files, as /tmp.
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString shared = dir.filePath(QStringLiteral("comum"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("comum")));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = dir.filePath(QStringLiteral("vitima.txt"));
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(TestFileAccess::makePrivate(victim));
+    file.write("segredo\n");
+    file.close();
+    QCOMPARE(QProcess::execute(setpriv,
+                 { "--reuid=65534", "--regid=65534", "--clear-groups", "ln", "-s", pointsTo,
+                     shared + u'/' + link }),
+        0);
+
+    const QString path = shared + u'/' + target;
+    const Run r = run(command + QStringList { path, "--de", "2026-03-10", "--ate", "2026-03-15" });
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QLatin1Char('"') + path + QLatin1Char('"')) && r.err.contains(refusal),
+        qPrintable(r.err));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("segredo\n"));
+    struct stat status
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(victim).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0600));
+    QCOMPARE(status.st_uid, uid_t(0));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        (QStringList { "comum", "vitima.txt" }));
+    QCOMPARE(QDir(shared).entryList(
+                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        QStringList { link });
+#endif
+}
+
+// Ended by SIGTERM while it builds a workbook, the program leaves neither its
+// temporary folder nor anything at the path asked, and its end says it
+// failed.
+void tst_Cli::endedExportLeavesNothing()
+{
+#ifdef Q_OS_WIN
+    QSKIP("signals are Unix's");
+#else
+    // Enough rows that the workbook takes a while.
+    DB_TRY(db->exec("insert into pedido (numped, dtpedido, codcli, codtab, codforma, codfunc, "
+                    "estatistica, tipopedido) values (9000, '2001-01-10', 100, 1, 1, 1, 'S', 'P');"
+                    "insert into pedidoitens (coditem, numped, codprod, codfunc, qt, punit, "
+                    "ptabela) select 100000 + seq, 9000, 10, 1, 1, 5, 4.5 from seq_1_to_50000"));
+    const auto restore = qScopeGuard([this] {
+        try {
+            db->exec("delete from pedidoitens where numped = 9000;"
+                     "delete from pedido where numped = 9000");
+        } catch (const std::exception &error) {
+            qWarning("%s", error.what());
+        }
+    });
+    // The program's temporary folders go into a folder of the test's own.
+    QTemporaryDir temporary;
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("itens.xlsx"));
+    const auto programFolders = [&temporary] {
+        return QDir(temporary.path())
+            .entryList({ QStringLiteral("sobrela-cli-*") },
+                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temporary.path());
+    process.setProcessEnvironment(env);
+    process.start(cli,
+        { "search", "--de", "2001-01-01", "--ate", "2001-01-31", "--formato", "xlsx", "--saida",
+            target });
+    QVERIFY(process.waitForStarted());
+    const pid_t pid = static_cast<pid_t>(process.processId());
+
+    // Once its folder is there the program is stopped, and the folder looked
+    // for again: the signal then surely comes while the folder exists.
+    const auto stopped = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        return end > 0 && line.mid(end + 2, 1) == "T";
+    };
+    bool caught = false;
+    while (!caught && !process.waitForFinished(5)) {
+        if (programFolders().isEmpty())
+            continue;
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QDeadlineTimer deadline(60000);
+        while (!stopped() && !deadline.hasExpired())
+            QThread::msleep(1);
+        QVERIFY(stopped());
+        caught = !programFolders().isEmpty();
+        if (!caught)
+            ::kill(pid, SIGCONT);
+    }
+    if (!caught)
+        QSKIP("the workbook was written before the program could be stopped");
+    QCOMPARE(::kill(pid, SIGTERM), 0);
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(programFolders(), QStringList());
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
+#endif
 }
 
 SOBRELA_TEST_GUILESS_MAIN(tst_Cli)

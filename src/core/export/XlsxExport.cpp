@@ -1,7 +1,8 @@
 #include "XlsxExport.h"
 
 #include "core/common/Error.h"
-#include "core/common/OutputFile.h"
+#include "core/platform/OutputFile.h"
+#include "core/platform/TerminationCleanup.h"
 #include "ExportTable.h"
 
 #include <QCoreApplication>
@@ -112,6 +113,10 @@ void XlsxExport::write(const ExportTable &table, const QString &fileName)
     if (!folder.isValid())
         throw Error(failure(folder.errorString()));
     const QString built = folder.filePath(QStringLiteral("planilha.xlsx"));
+    // A large workbook takes a while; a program ended meanwhile (Ctrl+C, a
+    // shutdown) leaves neither the folder nor the half-built file behind.
+    const TerminationCleanup folderGone(folder.path());
+    const TerminationCleanup builtGone(built);
     {
         Workbook book(QFile::encodeName(built), QFile::encodeName(folder.path()));
         lxw_worksheet *sheet = workbook_add_worksheet(book.get(), "Itens");

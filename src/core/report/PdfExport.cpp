@@ -1,7 +1,7 @@
 #include "PdfExport.h"
 
 #include "core/common/Error.h"
-#include "core/common/OutputFile.h"
+#include "core/platform/OutputFile.h"
 #include "PageRenderer.h"
 #include "PageTokens.h"
 

@@ -1,9 +1,9 @@
 #include "GridExportCommand.h"
 
-#include "core/common/OutputFile.h"
 #include "core/export/GridExportTable.h"
 #include "core/export/TextExport.h"
 #include "core/export/XlsxExport.h"
+#include "core/platform/OutputFile.h"
 #include "core/search/ItemListModel.h"
 #include "gridwidgets/DataGrid.h"
 #include "gridwidgets/GridHeader.h"

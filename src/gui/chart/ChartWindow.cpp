@@ -1,8 +1,8 @@
 #include "ChartWindow.h"
 
 #include "core/common/Error.h"
-#include "core/common/OutputFile.h"
 #include "core/money/DisplayFormat.h"
+#include "core/platform/OutputFile.h"
 #include "gui/common/ErrorBox.h"
 
 #include <QBarCategoryAxis>

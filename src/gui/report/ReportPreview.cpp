@@ -1,6 +1,7 @@
 #include "ReportPreview.h"
 
 #include "core/common/Error.h"
+#include "core/platform/OutputFile.h"
 #include "core/report/PageTokens.h"
 #include "core/report/PdfExport.h"
 #include "core/report/ReportFile.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -364,14 +364,7 @@ void ReportPreview::findFromBox()
 
 void ReportPreview::saveTo(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    ReportFile::write(*m_pages, file);
-    if (!file.commit())
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    OutputFile::write(fileName, [this](QIODevice &file) { ReportFile::write(*m_pages, file); });
 }
 
 void ReportPreview::openFrom(const QString &fileName)

@@ -6,6 +6,7 @@
 #include "core/export/JsonExport.h"
 #include "core/export/TextExport.h"
 #include "core/export/XlsxExport.h"
+#include "core/platform/OutputFile.h"
 #include "core/search/ItemListModel.h"
 #include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
@@ -15,6 +16,7 @@
 #include "TestMain.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +27,11 @@
 
 #include <numeric>
 #include <optional>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace Sobrela;
 
@@ -46,6 +53,8 @@ private Q_SLOTS:
     void sheetRowLimitIsCheckedFirst_data();
     void sheetRowLimitIsCheckedFirst();
     void unwritableFileFailsAndLeavesNothing();
+    void linkedTargets_data();
+    void linkedTargets();
 
 private:
     enum { TABELA = 2, CLIENTE = 6, QTDE = 9, PTABELA = 10, SOBRELA = 12, VENDA = 13 };
@@ -444,6 +453,104 @@ void tst_Export::unwritableFileFailsAndLeavesNothing()
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("pasta.xlsx")));
     QVERIFY_THROWS_EXCEPTION(Error, XlsxExport::write(*table, taken));
     QVERIFY(QFileInfo(taken).isDir());
+}
+
+namespace {
+
+// Every entry under `folder`, links as links, with what each file holds.
+QStringList listing(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        QString line = QDir(folder).relativeFilePath(entry.filePath());
+        if (entry.isSymLink()) {
+            line += QStringLiteral(" -> ") + entry.symLinkTarget();
+        } else if (entry.isFile()) {
+            QFile file(entry.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                line += QStringLiteral(": ") + QString::fromUtf8(file.readAll());
+        }
+        entries << line;
+    }
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+// An output is never written through a link at its path: the file the link
+// names may be anyone's, and in a shared folder anyone may have made the
+// link. A folder on the way may be a link of the user's own.
+void tst_Export::linkedTargets_data()
+{
+    QTest::addColumn<QString>("link"); // made in the test's folder
+    QTest::addColumn<QString>("pointsTo");
+    QTest::addColumn<QString>("target"); // the path written
+    QTest::addColumn<QString>("refusal"); // empty when it is written
+    QTest::addColumn<QString>("lands"); // where the new file then is
+    const QString own = QStringLiteral("é um link simbólico. Informe o caminho do próprio arquivo");
+    QTest::newRow("link to a file") << "saida.csv"
+                                    << "alvo.txt"
+                                    << "saida.csv" << own << QString();
+    QTest::newRow("dangling link") << "saida.csv"
+                                   << "novo.txt"
+                                   << "saida.csv" << own << QString();
+    QTest::newRow("link in a sticky folder")
+        << "comum/saida.csv"
+        << "../alvo.txt"
+        << "comum/saida.csv"
+        << "é um link simbólico numa pasta compartilhada" << QString();
+    QTest::newRow("folder through a link") << "atalho"
+                                           << "pasta"
+                                           << "atalho/saida.csv" << QString() << "pasta/saida.csv";
+    QTest::newRow("folder through an own link in a sticky folder")
+        << "comum/atalho"
+        << "../pasta"
+        << "comum/atalho/saida.csv" << QString() << "pasta/saida.csv";
+}
+
+void tst_Export::linkedTargets()
+{
+#ifdef Q_OS_WIN
+    QSKIP("making links on Windows takes a privilege");
+#else
+    QFETCH(QString, link);
+    QFETCH(QString, pointsTo);
+    QFETCH(QString, target);
+    QFETCH(QString, refusal);
+    QFETCH(QString, lands);
+    QTemporaryDir dir;
+    QFile victim(dir.filePath(QStringLiteral("alvo.txt")));
+    QVERIFY(victim.open(QIODevice::WriteOnly));
+    victim.write("original");
+    victim.close();
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("comum")));
+    QCOMPARE(
+        ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("comum"))).constData(), 01777), 0);
+    QCOMPARE(::symlink(QFile::encodeName(pointsTo).constData(),
+                 QFile::encodeName(dir.filePath(link)).constData()),
+        0);
+    QStringList expected = listing(dir.path());
+
+    const QString path = dir.filePath(target);
+    try {
+        OutputFile::write(path, [](QIODevice &device) { device.write("novo"); });
+        QVERIFY2(refusal.isEmpty(), "written through the link");
+        expected << lands + QStringLiteral(": novo");
+        expected.sort();
+    } catch (const Error &error) {
+        QVERIFY2(!refusal.isEmpty(), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QLatin1Char('"') + path + QLatin1Char('"'))
+                && error.message().contains(refusal),
+            qPrintable(error.message()));
+    }
+    // The file the link names is as it was, and no temporary file is left.
+    QCOMPARE(listing(dir.path()), expected);
+#endif
 }
 
 SOBRELA_TEST_GUILESS_MAIN(tst_Export)

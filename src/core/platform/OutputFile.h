@@ -13,6 +13,17 @@ namespace Sobrela {
 // written. Only a regular file or a new one is written: a path naming a
 // device, a FIFO or a folder is refused, since the replacement would put a
 // regular file in its place.
+//
+// Nothing is written through a link: a link at the path is refused, since the
+// file it points to may be someone else's (a link planted in a shared folder
+// such as /tmp would have the program replace whatever file it names), and
+// the replacement takes the path's own place, so that a link put there
+// meanwhile is replaced rather than followed. A folder on the way that is a
+// link in a shared (sticky) folder is refused too unless it belongs to the
+// user or to that folder's owner, as the Linux kernel's protected_symlinks
+// would. Windows has no such shared folders, and only a privileged user may
+// make a link there: a symbolic link or a junction at the path is refused.
+// One implementation file per system.
 class OutputFile
 {
 public:
