@@ -91,6 +91,7 @@ private:
 
 void tst_Replica::initTestCase()
 {
+    SKIP_UNLESS_SERVER_CONTROL();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // Both servers offer TLS when openssl can make the certificates; a
     // client that does not ask for it goes on in clear.
@@ -285,7 +286,6 @@ void tst_Replica::replicaOutReadsThePrimaryAndSaysSoOnce()
     QFETCH(QByteArray, out);
     QFETCH(QString, said);
     if (out == "shutdown") {
-        SKIP_UNLESS_SERVER_CONTROL();
         m_replica->control(QStringLiteral("stop"));
     } else if (out.startsWith("STOP")) {
         onReplica(out);
@@ -361,7 +361,6 @@ void tst_Replica::replicaCertificateMustNameIt()
     QFETCH(QString, said);
     if (!m_certificates->isReady())
         QSKIP("openssl could not make the certificates");
-    SKIP_UNLESS_SERVER_CONTROL();
     if (m_replicaCertificate != certificate)
         startReplicaWith(certificate.constData());
     useReplica(replicaAddress(), "30",
