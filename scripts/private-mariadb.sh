@@ -8,7 +8,15 @@
 #   private-mariadb.sh stop DIR
 #       Stop it. Succeeds quietly when nothing runs, so it is safe in a trap.
 #   private-mariadb.sh restart DIR
-#       Stop and start again on the same data, port and password.
+#       Stop and start again on the same data, port and password (and role, below).
+#   private-mariadb.sh start-primary DIR
+#       As start, with a binary log (server id 1), so that a replica can follow it.
+#   private-mariadb.sh start-replica DIR PRIMARY_DIR
+#       As start, read-only (server id 2), replicating PRIMARY_DIR's server by GTID
+#       (MASTER_USE_GTID=slave_pos) from its position of now; waits until the replica has
+#       caught up. PRIMARY_DIR's server must run, started by start-primary. The two keep
+#       their own root passwords; accounts and databases made on the primary afterwards
+#       reach the replica.
 #   private-mariadb.sh sql DIR [DATABASE] [mariadb options...]
 #       Run the mariadb client as root over the socket; SQL comes from stdin.
 #   private-mariadb.sh load-demo DIR DATABASE [sobrela-demodata options...]
@@ -18,7 +26,8 @@
 # With SOBRELA_DB_SSL_CA, SOBRELA_DB_SSL_CERT and SOBRELA_DB_SSL_KEY naming PEM files, the server
 # started also offers TLS with that certificate (tests of encrypted connections).
 #
-# Files in DIR: data/, mysqld.sock, mysqld.pid, mysqld.log, install.log, port, sobrela.cnf.
+# Files in DIR: data/, mysqld.sock, mysqld.pid, mysqld.log, install.log, port, sobrela.cnf,
+# role (primary or replica, when started as one).
 set -euo pipefail
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -113,7 +122,12 @@ client()
 launch()
 {
   local dir=$1 port=$2 log_offset pid waited=0
-  local -a tls_options=()
+  local -a tls_options=() role_options=(--skip-log-bin)
+  case "$(cat "$dir/role" 2>/dev/null || true)" in
+    primary) role_options=(--server-id=1 --log-bin=binlog --binlog-format=ROW) ;;
+    replica) role_options=(--server-id=2 --log-bin=binlog --binlog-format=ROW --read-only
+      --relay-log=relay-bin) ;;
+  esac
   if [[ -n "${SOBRELA_DB_SSL_CERT:-}" ]]; then
     tls_options=(--ssl-ca="${SOBRELA_DB_SSL_CA:-}" --ssl-cert="$SOBRELA_DB_SSL_CERT"
       --ssl-key="${SOBRELA_DB_SSL_KEY:-}")
@@ -134,9 +148,9 @@ launch()
     --collation-server=utf8mb4_general_ci \
     --innodb-buffer-pool-size=256M \
     --innodb-flush-log-at-trx-commit=2 \
-    --skip-log-bin \
     --performance-schema=OFF \
     --max-allowed-packet=64M \
+    "${role_options[@]}" \
     "${tls_options[@]}" \
     </dev/null >>"$dir/mysqld.log" 2>&1 &
   pid=$!
@@ -277,6 +291,83 @@ cmd_restart()
   cmd_start "$dir" "$port"
 }
 
+# The role a folder's server was set up with, written before its first start; a folder
+# keeps its role.
+set_role()
+{
+  local dir=$1 role=$2 had
+  had=$(cat "$dir/role" 2>/dev/null || true)
+  if [[ -n "$had" && "$had" != "$role" ]]; then
+    die "the server in $dir was set up as $had, not as $role"
+  fi
+  echo "$role" >"$dir/role"
+}
+
+cmd_start_primary()
+{
+  local dir
+  mkdir -p "$1"
+  dir=$(absolute_dir "$1")
+  set_role "$dir" primary
+  cmd_start "$dir"
+}
+
+# Waits until the replica of DIR has applied everything its primary has logged.
+wait_caught_up()
+{
+  local dir=$1 primary_dir=$2 position reached
+  position=$(client "$primary_dir" --batch --skip-column-names --execute='SELECT @@gtid_binlog_pos') \
+    || die "could not read the binary log position of the server in $primary_dir"
+  [[ "$position" =~ ^[0-9,-]*$ ]] || die "unexpected binary log position: $position"
+  reached=$(client "$dir" --batch --skip-column-names \
+    --execute="SELECT MASTER_GTID_WAIT('$position', $start_timeout_s)") \
+    || die "could not ask the replica in $dir for its position"
+  if [[ "$reached" != 0 ]]; then
+    client "$dir" --execute='SHOW SLAVE STATUS\G' >&2 || true
+    die "the replica in $dir did not reach $position within ${start_timeout_s} s"
+  fi
+}
+
+cmd_start_replica()
+{
+  local dir primary_dir password position
+  (($# == 2)) || usage
+  [[ -d "$2" ]] || die "no server folder $2"
+  primary_dir=$(absolute_dir "$2")
+  [[ "$(cat "$primary_dir/role" 2>/dev/null || true)" == primary ]] \
+    || die "the server in $primary_dir was not started by start-primary"
+  require_server "$primary_dir"
+  mkdir -p "$1"
+  dir=$(absolute_dir "$1")
+  [[ "$dir" != "$primary_dir" ]] || die "a server cannot replicate itself"
+  set_role "$dir" replica
+  cmd_start "$dir"
+
+  if [[ ! -f "$dir/replica-of" ]]; then
+    password=$(new_password)
+    # The account and the position come from the primary in one go: the account's own
+    # statements lie before the position, so the replica, which has its own root, does
+    # not replay them. printf is a builtin: the password is on no command line.
+    position=$(printf '%s\n' \
+      "CREATE OR REPLACE USER 'sobrela_replica'@'127.0.0.1' IDENTIFIED BY '$password';" \
+      "GRANT REPLICATION SLAVE ON *.* TO 'sobrela_replica'@'127.0.0.1';" \
+      "SELECT @@gtid_binlog_pos;" \
+      | client "$primary_dir" --batch --skip-column-names) \
+      || die "could not make the replication account on the server in $primary_dir"
+    [[ "$position" =~ ^[0-9,-]*$ ]] || die "unexpected binary log position: $position"
+    printf '%s\n' \
+      "SET GLOBAL gtid_slave_pos = '$position';" \
+      "CHANGE MASTER TO MASTER_HOST='127.0.0.1', MASTER_PORT=$(<"$primary_dir/port")," \
+      "  MASTER_USER='sobrela_replica', MASTER_PASSWORD='$password'," \
+      "  MASTER_USE_GTID=slave_pos, MASTER_CONNECT_RETRY=1;" \
+      "START SLAVE;" \
+      | client "$dir" || die "could not make the server in $dir a replica"
+    echo "$primary_dir" >"$dir/replica-of"
+  fi
+  wait_caught_up "$dir" "$primary_dir"
+  echo "Replica in $dir follows $primary_dir" >&2
+}
+
 require_server()
 {
   [[ -f "$1/sobrela.cnf" ]] || die "no server has been set up in $1"
@@ -350,6 +441,8 @@ command=$1
 shift
 case "$command" in
   start) cmd_start "$1" ;;
+  start-primary) cmd_start_primary "$1" ;;
+  start-replica) cmd_start_replica "$@" ;;
   stop) cmd_stop "$1" ;;
   restart) cmd_restart "$1" ;;
   sql) cmd_sql "$@" ;;

@@ -37,6 +37,16 @@ using namespace Sobrela;
 
 namespace {
 
+// Reads that go to the primary server instead of the replica are said on
+// standard error, once; the output stays as it would be.
+void sayReadNotices(const SalesSession &session)
+{
+    QObject::connect(&session, &SalesSession::readNotice, [](const QString &message) {
+        if (!message.isEmpty())
+            QTextStream(stderr) << "sobrela-cli: " << message << '\n';
+    });
+}
+
 // The search as asked: for the salesperson given, or else the first of the
 // list. A code that names no salesperson of the list would find nothing and
 // look like an empty month: it is an error.
@@ -104,6 +114,7 @@ void writeSearchTable(const CliOptions &options, const SalesSession &session)
 void printSearch(const CliOptions &options)
 {
     SalesSession session(ConnectionSettings::forApplication());
+    sayReadNotices(session);
     runSearch(session, options);
     if (!options.plainSearch()) {
         writeSearchTable(options, session);
@@ -118,6 +129,7 @@ void printSearch(const CliOptions &options)
 int runJournalCommand(const CliOptions &options)
 {
     SalesSession session(ConnectionSettings::forApplication());
+    sayReadNotices(session);
     QTextStream out(stdout);
     if (options.command == CliOptions::Undo) {
         const QSet<qint64> only(options.onlyItems.cbegin(), options.onlyItems.cend());
@@ -166,6 +178,7 @@ private:
 void printReport(const CliOptions &options)
 {
     SalesSession session(ConnectionSettings::forApplication());
+    sayReadNotices(session);
     runSearch(session, options);
     TRDprint engine(std::make_shared<ReportOwner>());
     auto output = std::make_unique<ReportOutput>(options);

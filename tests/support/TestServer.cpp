@@ -48,16 +48,36 @@ TestServer &TestServer::instance()
     return server;
 }
 
+namespace {
+
+QString newServerDir()
+{
+    QTemporaryDir made(QDir::tempPath() + QStringLiteral("/sobrela-test-XXXXXX"));
+    made.setAutoRemove(false);
+    return made.path();
+}
+
+} // namespace
+
 TestServer::TestServer(const QString &dir)
     : m_dir(dir)
 {
     if (m_dir.isEmpty()) {
-        QTemporaryDir made(QDir::tempPath() + QStringLiteral("/sobrela-test-XXXXXX"));
-        made.setAutoRemove(false);
-        m_dir = made.path();
+        m_dir = newServerDir();
         m_ownsServer = true;
         runScript({ QStringLiteral("start"), m_dir });
     }
+    readSettings();
+}
+
+TestServer::TestServer(Role role, const TestServer *primary)
+    : m_dir(newServerDir())
+    , m_ownsServer(true)
+{
+    if (role == Role::Primary)
+        runScript({ QStringLiteral("start-primary"), m_dir });
+    else
+        runScript({ QStringLiteral("start-replica"), m_dir, primary->dir() });
     readSettings();
 }
 

@@ -33,6 +33,11 @@ public:
     // A server of the given folder, or, for an empty one, a new server of
     // this object's own (for tests that stop and restart it).
     explicit TestServer(const QString &dir);
+    // A new server of this object's own with a binary log (Primary), or
+    // replicating `primary` by GTID (Replica), read-only (see
+    // scripts/private-mariadb.sh start-primary and start-replica).
+    enum class Role { Primary, Replica };
+    explicit TestServer(Role role, const TestServer *primary = nullptr);
     ~TestServer();
     TestServer(const TestServer &) = delete;
     TestServer &operator=(const TestServer &) = delete;
@@ -44,7 +49,8 @@ public:
     // A new connection as root to `database` (empty: none chosen).
     std::unique_ptr<DbConnection> connect(const QString &database = QString()) const;
 
-    // Runs the server script with the given command ("stop", "restart") on this server.
+    // Runs the server script with the given command ("stop", "start",
+    // "restart") on this server.
     void control(const QString &command) const;
 
 private:

@@ -57,7 +57,8 @@ QString refusedAuthMethodMessage(const char *clientMessage)
 }
 
 // Which check of the encryption failed, from the client's message.
-QString tlsFailureMessage(const QString &clientMessage, const QString &host)
+QString tlsFailureMessage(
+    const QString &clientMessage, const QString &host, const QString &hostSetting)
 {
     if (clientMessage.contains(QLatin1String("server does not support it")))
         return QStringLiteral(
@@ -66,9 +67,9 @@ QString tlsFailureMessage(const QString &clientMessage, const QString &host)
             "login. (%2)")
             .arg(host, clientMessage);
     if (clientMessage.contains(QLatin1String("Validation of SSL server certificate failed")))
-        return QStringLiteral("O certificado do servidor não traz o nome \"%1\" dado em sys.txt; "
-                              "a conexão foi recusada antes de enviar o login. (%2)")
-            .arg(host, clientMessage);
+        return QStringLiteral("O certificado do servidor não traz o nome \"%1\" dado em %2; "
+                              "a conexão foi recusada antes de enviar o login. (%3)")
+            .arg(host, hostSetting, clientMessage);
     if (clientMessage.contains(QLatin1String("certificate"), Qt::CaseInsensitive))
         return QStringLiteral("O certificado do servidor não foi assinado pela autoridade "
                               "certificadora de sobrela.cnf (ssl-ca) ou não é válido; a conexão "
@@ -180,9 +181,9 @@ DbError clientError(unsigned code, const char *message)
     return DbError(text, code);
 }
 
-// A statement that only reads, and so may be run again after a lost
-// connection without changing anything twice.
-bool isReadStatement(const QString &sql)
+} // namespace
+
+bool DbConnection::isReadStatement(const QString &sql)
 {
     const QString head = sql.trimmed();
     const QLatin1String select("select");
@@ -193,8 +194,6 @@ bool isReadStatement(const QString &sql)
     const QChar next = head.at(select.size());
     return !next.isLetterOrNumber() && next != QLatin1Char('_');
 }
-
-} // namespace
 
 DbConnection::DbConnection() = default;
 
@@ -298,7 +297,8 @@ void DbConnection::open()
         if (code == CR_PLUGIN_NOT_ALLOWED)
             error = DbError(refusedAuthMethodMessage(mysql_error(mysql)), code);
         else if (code == CR_SSL_CONNECTION_ERROR)
-            error = DbError(tlsFailureMessage(error.message(), effectiveHost()), code);
+            error
+                = DbError(tlsFailureMessage(error.message(), effectiveHost(), m_hostSetting), code);
         mysql_close(mysql);
         throw error;
     }
@@ -415,6 +415,8 @@ qint64 DbConnection::run(
 {
     const std::string text = sql.toStdString();
     const bool reused = ensureLive();
+    if (!isReadStatement(sql))
+        ++m_writes;
     ResultSet fetched;
     qint64 rows = 0;
     try {
@@ -684,6 +686,7 @@ void DbConnection::commit()
         failLostTransaction();
     }
     m_transaction = Transaction::None;
+    ++m_writes;
     sendTransactionStatement("COMMIT");
 }
 
@@ -693,6 +696,7 @@ void DbConnection::commitAndBegin()
         m_transaction = Transaction::None;
         failLostTransaction();
     }
+    ++m_writes;
     try {
         sendTransactionStatement("COMMIT AND CHAIN");
     } catch (...) {
@@ -712,6 +716,7 @@ void DbConnection::rollback() noexcept
 void DbConnection::runScript(const QByteArray &script)
 {
     ensureLive();
+    ++m_writes;
     m_lastUse.restart();
     mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON);
     auto fail = [this]() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqlParam.h"
+#include "StatementRunner.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -45,19 +46,22 @@ class ResultSet;
 // and sha256_password, which may ask for the password itself, only when it
 // goes over encryption with the server's certificate verified or under the
 // server's public key given in the settings.
-class DbConnection
+class DbConnection : public StatementRunner
 {
 public:
     using BeforeConnect = std::function<void(DbConnection &)>;
 
     DbConnection();
-    ~DbConnection();
+    ~DbConnection() override;
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
 
     // Settings in force; an empty host stands for "localhost", port 0 for 3306.
     QString host() const { return m_host; }
     void setHost(const QString &host) { m_host = host; }
+    // Where the host was given, as the messages about the server's
+    // certificate name it ("sys.txt" unless set).
+    void setHostSetting(const QString &setting) { m_hostSetting = setting; }
     int port() const { return m_port; }
     void setPort(int port) { m_port = port; }
     QString database() const { return m_database; }
@@ -113,7 +117,15 @@ public:
     // Runs one statement whose parameters are written as "?" and bound in
     // order. Fills `result` (when given and the statement returns rows) and
     // returns the count of rows the statement matched or returned.
-    qint64 run(const QString &sql, const std::vector<const SqlParam *> &params, ResultSet *result);
+    qint64 run(const QString &sql, const std::vector<const SqlParam *> &params,
+        ResultSet *result) override;
+    // A statement that only reads (SELECT), and so may be run again after a
+    // lost connection without changing anything twice.
+    static bool isReadStatement(const QString &sql);
+    // Counts what may have changed data on the server: statements other than
+    // reads, scripts and commits, sent whether or not they succeeded. Reads
+    // elsewhere that must see those changes compare it with what they saw.
+    quint64 writeCount() const { return m_writes; }
 
     // One transaction over every statement up to commit() or rollback().
     // While it is open a lost connection is never reopened behind it: the
@@ -151,6 +163,7 @@ private:
         st_mysql_stmt *stmt, unsigned column, unsigned long length, std::vector<char> &into);
 
     QString m_host = QStringLiteral("localhost");
+    QString m_hostSetting = QStringLiteral("sys.txt");
     int m_port = 3306;
     QString m_database = QStringLiteral("beleza");
     QString m_user = QStringLiteral("root");
@@ -168,6 +181,7 @@ private:
 
     st_mysql *m_mysql = nullptr;
     Transaction m_transaction = Transaction::None;
+    quint64 m_writes = 0;
     QElapsedTimer m_lastUse;
     std::unordered_map<std::string, CachedStatement> m_statements;
     std::list<std::string> m_statementOrder; // most recently used first

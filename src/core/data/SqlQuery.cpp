@@ -108,12 +108,16 @@ SqlQuery::Statement SqlQuery::Statement::parse(const QString &sql)
     return s;
 }
 
-SqlQuery::SqlQuery(DbConnection *connection, const QString &name, QObject *parent)
+SqlQuery::SqlQuery(StatementRunner *connection, const QString &name, QObject *parent)
     : QObject(parent)
     , m_connection(connection)
 {
     setObjectName(name);
 }
+
+SqlQuery::SqlQuery(DbConnection *connection, const QString &name, QObject *parent)
+    : SqlQuery(static_cast<StatementRunner *>(connection), name, parent)
+{ }
 
 SqlQuery::~SqlQuery() = default;
 

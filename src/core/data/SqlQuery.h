@@ -15,6 +15,7 @@
 namespace Sobrela {
 
 class DbConnection;
+class StatementRunner;
 
 // A statement held as a list of text lines, with named parameters written as
 // a colon and a name (":cod"), and the whole result it returned, held with a
@@ -38,11 +39,13 @@ public:
         int column = -1; // in the open result
     };
 
+    // `connection`: a DbConnection, or the session's reads (ReadConnection).
+    SqlQuery(StatementRunner *connection, const QString &name, QObject *parent = nullptr);
     SqlQuery(DbConnection *connection, const QString &name, QObject *parent = nullptr);
     ~SqlQuery() override;
 
     QString name() const { return objectName(); }
-    DbConnection *connection() const { return m_connection; }
+    StatementRunner *connection() const { return m_connection; }
 
     // The statement.
     const QStringList &sql() const { return m_lines; }
@@ -103,7 +106,7 @@ private:
     void bindFields();
     void setRow(int row, bool eof, bool bof);
 
-    DbConnection *m_connection;
+    StatementRunner *m_connection;
     QStringList m_lines;
     std::unique_ptr<Statement> m_statement; // parsed text and parameters
     bool m_statementStale = true;

@@ -461,13 +461,35 @@ qint64 PriceJournal::zeroing(
     return run;
 }
 
+StatementRunner &PriceJournal::reads() const
+{
+    if (m_reads)
+        return *m_reads;
+    return *m_connection;
+}
+
 QList<PriceJournal::Run> PriceJournal::runs(QDate from, QDate to)
+{
+    return runsOn(reads(), from, to);
+}
+
+std::optional<PriceJournal::Run> PriceJournal::run(qint64 id)
+{
+    return runOn(reads(), id);
+}
+
+QList<PriceJournal::Item> PriceJournal::items(qint64 run)
+{
+    return itemsOn(reads(), run);
+}
+
+QList<PriceJournal::Run> PriceJournal::runsOn(StatementRunner &source, QDate from, QDate to)
 {
     const SqlParam first = dateParam(from);
     const SqlParam last = dateParam(to);
     ResultSet rows;
     // The change in sobrela, qt x (punit - ptabela), by the items as they are now.
-    m_connection->run(
+    source.run(
         QStringLiteral(
             "select e.id, e.inicio, e.operacao, e.usuario_banco, e.usuario_so, e.computador, "
             "e.codfunc, e.dia_inicial, e.dia_final, e.faturamento, e.somente_zerada, e.itens, "
@@ -511,23 +533,23 @@ QList<PriceJournal::Run> PriceJournal::runs(QDate from, QDate to)
     return out;
 }
 
-std::optional<PriceJournal::Run> PriceJournal::run(qint64 id)
+std::optional<PriceJournal::Run> PriceJournal::runOn(StatementRunner &source, qint64 id)
 {
-    for (const Run &run : runs())
+    for (const Run &run : runsOn(source, QDate(), QDate()))
         if (run.id == id)
             return run;
     return std::nullopt;
 }
 
-QList<PriceJournal::Item> PriceJournal::items(qint64 run)
+QList<PriceJournal::Item> PriceJournal::itemsOn(StatementRunner &source, qint64 run)
 {
     const SqlParam id = int64Param(run);
     ResultSet rows;
-    m_connection->run(QStringLiteral("select i.id, i.coditem, i.numped, i.anterior, i.novo, "
-                                     "i.origem, i.acrescimo, p.coditem, p.ptabela "
-                                     "from %1 i left join pedidoitens p on p.coditem = i.coditem "
-                                     "where i.execucao = ? order by i.id")
-                          .arg(table("itens")),
+    source.run(QStringLiteral("select i.id, i.coditem, i.numped, i.anterior, i.novo, "
+                              "i.origem, i.acrescimo, p.coditem, p.ptabela "
+                              "from %1 i left join pedidoitens p on p.coditem = i.coditem "
+                              "where i.execucao = ? order by i.id")
+                   .arg(table("itens")),
         { &id }, &rows);
     QList<Item> out;
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -550,12 +572,13 @@ PriceJournal::UndoResult PriceJournal::undo(qint64 run, const QSet<qint64> &only
 {
     if (!ensureReady())
         throw Error(m_problem);
-    const std::optional<Run> original = this->run(run);
+    // What is undone is read where it is written.
+    const std::optional<Run> original = runOn(*m_connection, run);
     if (!original)
         throw Error(
             QCoreApplication::translate("PriceJournal", "A execução %1 não está no histórico.")
                 .arg(run));
-    const QList<Item> recorded = items(run);
+    const QList<Item> recorded = itemsOn(*m_connection, run);
     UndoResult result;
     m_connection->begin();
     try {

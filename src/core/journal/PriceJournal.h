@@ -16,6 +16,7 @@ namespace Sobrela {
 
 class DbConnection;
 class SqlParam;
+class StatementRunner;
 
 // The journal of stored table prices: one row per price stored by the
 // correction, the zeroing, the edit dialog or an undo, grouped in runs.
@@ -95,6 +96,10 @@ public:
     PriceJournal(DbConnection *connection, const QString &database = defaultDatabase());
 
     QString database() const { return m_database; }
+    // Where the listings (runs(), run(), items()) read: the session's reads,
+    // which may be a replica; the connection above unless set. Everything
+    // else, the undo's own reads included, goes to the connection above.
+    void setReadConnection(StatementRunner *reads) { m_reads = reads; }
 
     // Creates the database and its tables when they are missing. False, with
     // the reason kept, when the journal cannot be used.
@@ -155,8 +160,13 @@ private:
     void markUnavailable(const QString &reason);
     qint64 insertHeader(const RunHeader &header, const char *status, int items);
     qint64 lastInsertId();
+    QList<Run> runsOn(StatementRunner &source, QDate from, QDate to);
+    std::optional<Run> runOn(StatementRunner &source, qint64 id);
+    QList<Item> itemsOn(StatementRunner &source, qint64 run);
+    StatementRunner &reads() const;
 
     DbConnection *m_connection;
+    StatementRunner *m_reads = nullptr;
     QString m_database;
     State m_state = State::Unknown;
     QString m_problem;

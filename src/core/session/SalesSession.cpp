@@ -7,6 +7,7 @@
 #include "core/prices/TableZeroing.h"
 #include "core/report/TRDprint.h"
 #include "core/search/ItemRow.h"
+#include "core/settings/ReplicaSettings.h"
 
 #include <QDateTime>
 
@@ -15,11 +16,14 @@ namespace Sobrela {
 SalesSession::SalesSession(const ConnectionSettings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_salespeople(new SqlQuery(&m_connection, QStringLiteral("qryVendedor"), this))
-    , m_items(new SqlQuery(&m_connection, QStringLiteral("qryLista"), this))
+    , m_reads(m_connection)
+    , m_salespeople(new SqlQuery(&m_reads, QStringLiteral("qryVendedor"), this))
+    , m_items(new SqlQuery(&m_reads, QStringLiteral("qryLista"), this))
     , m_zeroing(new SqlQuery(&m_connection, QStringLiteral("qryR"), this))
 {
     m_connection.setBeforeConnect([this](DbConnection &c) { m_settings.apply(c); });
+    m_reads.setBeforeFirstRead([this] { findReplica(); });
+    m_reads.setNoticeHandler([this](const QString &message) { Q_EMIT readNotice(message); });
     m_salespeople->setSql({ QStringLiteral(
         "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
     ItemRow::declareFields(*m_items);
@@ -31,6 +35,25 @@ SalesSession::~SalesSession()
     delete m_zeroing;
     delete m_items;
     delete m_salespeople;
+}
+
+void SalesSession::findReplica()
+{
+    const ReplicaSettings replica = ReplicaSettings::read(m_settings);
+    if (!replica.isNamed())
+        return;
+    if (!replica.problem().isEmpty()) {
+        m_reads.setReplicaUnusable(replica.problem());
+        return;
+    }
+    auto connection = std::make_unique<DbConnection>();
+    // The primary's settings, read afresh at every opening as the primary's
+    // are, with the replica's address over them.
+    connection->setBeforeConnect([settings = m_settings, replica](DbConnection &c) {
+        settings.apply(c);
+        replica.apply(c);
+    });
+    m_reads.setReplica(std::move(connection), replica.address(), replica.waitMs());
 }
 
 void SalesSession::listSalespeople()
@@ -116,6 +139,7 @@ PriceJournal &SalesSession::journal()
             problem = error.message();
         }
         m_journal = std::make_unique<PriceJournal>(&m_connection, name);
+        m_journal->setReadConnection(&m_reads);
         if (!problem.isEmpty())
             m_journal->setUnavailable(problem);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/DbConnection.h"
+#include "core/data/ReadConnection.h"
 #include "core/journal/PriceJournal.h"
 #include "core/marginreport/MarginReport.h"
 #include "core/search/ItemSearch.h"
@@ -34,8 +35,16 @@ public:
     explicit SalesSession(const ConnectionSettings &settings, QObject *parent = nullptr);
     ~SalesSession() override;
 
+    // The primary server's connection: every write, and the reads that come
+    // before a write in the same work (the correction's price look-ups, the
+    // edit dialog's item, the undo's checks).
     DbConnection &connection() { return m_connection; }
     const DbConnection &connection() const { return m_connection; }
+    // Reads that stand alone (searches, lists, what reports and charts are
+    // made of, the history's listing): the replica named by "leitura" in the
+    // [sobrela] group of sobrela.cnf when there is one (see ReadConnection),
+    // the primary otherwise. A new query that only reads belongs here.
+    ReadConnection &readConnection() { return m_reads; }
 
     // The salespeople who receive commission, by name (fields codfunc, nome).
     SqlQuery &salespeople() const { return *m_salespeople; }
@@ -88,11 +97,18 @@ public:
     // The totals of the last search as the bottom panel shows them.
     MarginReport::Totals reportTotals() const;
 
+Q_SIGNALS:
+    // Reads go to the primary instead of the replica, and why (once, until the
+    // replica serves a read again); an empty text when it does.
+    void readNotice(const QString &message);
+
 private:
     qint32 salespersonCode(std::optional<qint32> chosen) const;
+    void findReplica();
 
     const ConnectionSettings m_settings;
     DbConnection m_connection;
+    ReadConnection m_reads;
     SqlQuery *m_salespeople;
     SqlQuery *m_items;
     SqlQuery *m_zeroing;

@@ -192,10 +192,15 @@ void TfrmSobrela::buildControls()
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label4 = new QLabel(Panel2);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Why reads come from the primary server instead of the replica; the
+    // gauge covers it while a correction runs.
+    lblLeitura = new QLabel(Panel2);
+    lblLeitura->setWordWrap(true);
+    lblLeitura->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Gauge1 = new ProgressGauge(Panel2);
     Gauge1->setVisible(false);
 
-    for (QLabel *label : { Label1, Label2, Label3, Label4, Label5, Label6 })
+    for (QLabel *label : { Label1, Label2, Label3, Label4, Label5, Label6, lblLeitura })
         label->setFocusPolicy(Qt::NoFocus);
     QWidget *order[] = { btnPesquisa, dt1, dt2, DBLookupComboBox1, btnCorrigir, btnImprimir,
         CheckBox1, btnZeraTabela, ComboBox1, cxGrid1DBTableView1 };
@@ -214,7 +219,8 @@ void TfrmSobrela::nameControls()
         { btnImprimir, "btnImprimir" }, { CheckBox1, "CheckBox1" },
         { btnZeraTabela, "btnZeraTabela" }, { ComboBox1, "ComboBox1" }, { cxGrid1, "cxGrid1" },
         { cxGrid1DBTableView1, "cxGrid1DBTableView1" }, { Panel2, "Panel2" }, { Label1, "Label1" },
-        { Label2, "Label2" }, { Label3, "Label3" }, { Label4, "Label4" }, { Gauge1, "Gauge1" } };
+        { Label2, "Label2" }, { Label3, "Label3" }, { Label4, "Label4" },
+        { lblLeitura, "lblLeitura" }, { Gauge1, "Gauge1" } };
     for (const auto &[part, name] : parts)
         part->setObjectName(QLatin1String(name));
 }
@@ -225,6 +231,7 @@ void TfrmSobrela::wireEvents()
         return [this, handler] { ErrorBox::guard(this, [this, handler] { (this->*handler)(); }); };
     };
     connect(btnPesquisa, &QPushButton::clicked, this, guarded(&TfrmSobrela::btnPesquisaClick));
+    connect(m_session, &SalesSession::readNotice, this, &TfrmSobrela::showReadNotice);
     connect(DBLookupComboBox1, &LookupComboBox::closeUp, this,
         guarded(&TfrmSobrela::DBLookupComboBox1CloseUp));
     connect(
@@ -335,6 +342,14 @@ void TfrmSobrela::placeRightAnchored()
     const int border = Panel2->frameWidth();
     Gauge1->setGeometry(
         Panel2->width() - border - px(806), border, px(806), Panel2->height() - 2 * border);
+    lblLeitura->setGeometry(px(190), border, std::max(Panel2->width() - border - px(198), 0),
+        Panel2->height() - 2 * border);
+}
+
+void TfrmSobrela::showReadNotice(const QString &message)
+{
+    lblLeitura->setText(message);
+    lblLeitura->setToolTip(message);
 }
 
 void TfrmSobrela::FormCreate()

@@ -122,12 +122,15 @@ private:
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
+    QLabel *lblLeitura = nullptr;
     ProgressGauge *Gauge1 = nullptr;
     QAction *actGrafico = nullptr;
     QPointer<QWidget> m_chartWindow;
 
     // The message about an unusable price journal, once per session.
     void showJournalWarning();
+    // Why reads come from the primary server; empty once the replica serves again.
+    void showReadNotice(const QString &message);
     void buildControls();
     void nameControls();
     void wireEvents();

@@ -4,6 +4,7 @@
 #include "core/settings/ErrorText.h"
 #include "core/settings/MissingServerFile.h"
 #include "core/settings/OptionFile.h"
+#include "core/settings/ReplicaSettings.h"
 #include "core/settings/SettingsFile.h"
 #include "TestFileAccess.h"
 #include "TestMain.h"
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void optionFilesHeldToTheSameRules();
     void journalDatabase_data();
     void journalDatabase();
+    void readReplica_data();
+    void readReplica();
     void clientLibraryDoesNotGetWhatTheProgramSets();
     void serverPublicKeyOthersCanChangeIsRefused();
     void errorText_data();
@@ -466,6 +469,88 @@ void tst_Settings::journalDatabase()
         QVERIFY2(error.message().contains(QStringLiteral("precisa de um banco só dele")),
             qPrintable(error.message()));
     }
+}
+
+void tst_Settings::readReplica_data()
+{
+    // The primary is "principal", port 3307.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("host"); // empty: no replica
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<QString>("problem");
+    const QString badAddress = QStringLiteral("não é um servidor válido");
+    const QString badWait = QStringLiteral("não é um tempo válido");
+    QTest::newRow("none") << QByteArray("[client]\n[sobrela]\nhistorico=h\n") << QString() << 3307
+                          << 2000 << QString();
+    QTest::newRow("empty") << QByteArray("[sobrela]\nleitura=\n") << QString() << 3307 << 2000
+                           << QString();
+    QTest::newRow("host: the primary's port") << QByteArray("[sobrela]\nleitura=replica.loja\n")
+                                              << "replica.loja" << 3307 << 2000 << QString();
+    QTest::newRow("address and port, wait with a comma")
+        << QByteArray("[sobrela]\nleitura = 10.0.0.5:3308\nleitura_espera=0,5\n") << "10.0.0.5"
+        << 3308 << 500 << QString();
+    QTest::newRow("IPv6 in brackets, wait spelt with a dash")
+        << QByteArray("[sobrela]\nleitura=[fe80::1]:3309\nleitura-espera=1.25\n") << "fe80::1"
+        << 3309 << 1250 << QString();
+    QTest::newRow("IPv6 without a port") << QByteArray("[sobrela]\nleitura=::1\nleitura_espera=0\n")
+                                         << "::1" << 3307 << 0 << QString();
+    QTest::newRow("the last one counts")
+        << QByteArray("[sobrela]\nleitura=a\n[client]\nuser=u\n[sobrela]\nleitura=b:3310\n") << "b"
+        << 3310 << 2000 << QString();
+    QTest::newRow("port 0") << QByteArray("[sobrela]\nleitura=replica:0\n") << QString() << 3307
+                            << 2000 << badAddress;
+    QTest::newRow("port too high") << QByteArray("[sobrela]\nleitura=replica:65536\n") << QString()
+                                   << 3307 << 2000 << badAddress;
+    QTest::newRow("port by name") << QByteArray("[sobrela]\nleitura=replica:mysql\n") << QString()
+                                  << 3307 << 2000 << badAddress;
+    QTest::newRow("two names") << QByteArray("[sobrela]\nleitura=replica outra\n") << QString()
+                               << 3307 << 2000 << badAddress;
+    QTest::newRow("bracket not closed")
+        << QByteArray("[sobrela]\nleitura=[::1:3306\n") << QString() << 3307 << 2000 << badAddress;
+    QTest::newRow("wait beyond a minute")
+        << QByteArray("[sobrela]\nleitura=replica\nleitura_espera=61\n") << QString() << 3307
+        << 2000 << badWait;
+    QTest::newRow("negative wait") << QByteArray("[sobrela]\nleitura=replica\nleitura_espera=-1\n")
+                                   << QString() << 3307 << 2000 << badWait;
+}
+
+// The replica's address and wait, and the connection pointed at it: the
+// primary's settings but for the host and, when given, the port.
+void tst_Settings::readReplica()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(int, waitMs);
+    QFETCH(QString, problem);
+    QTemporaryDir exeDir, fixedDir;
+    write(exeDir.filePath(QStringLiteral("sys.txt")), "principal\n");
+    write(exeDir.filePath(QStringLiteral("porta.txt")), "3307\n");
+    writeOwnerOnly(exeDir.filePath(QStringLiteral("sobrela.cnf")),
+        "[client]\nuser=vendas\npassword=s3cr3t\ndatabase=loja\n" + file);
+    const ConnectionSettings settings(exeDir.path(), fixedDir.path());
+    ReplicaSettings replica;
+    try {
+        replica = ReplicaSettings::read(settings);
+    } catch (const Error &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    if (!problem.isEmpty()) {
+        QVERIFY(replica.isNamed());
+        QVERIFY2(replica.problem().contains(problem), qPrintable(replica.problem()));
+        return;
+    }
+    QCOMPARE(replica.problem(), QString());
+    QCOMPARE(replica.isNamed(), !host.isEmpty());
+    if (host.isEmpty())
+        return;
+    QCOMPARE(replica.waitMs(), waitMs);
+    DbConnection connection;
+    settings.apply(connection);
+    replica.apply(connection);
+    QCOMPARE(connection.host(), host);
+    QCOMPARE(connection.port(), port);
 }
 
 void tst_Settings::clientLibraryDoesNotGetWhatTheProgramSets()

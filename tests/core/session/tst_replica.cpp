@@ -1,0 +1,450 @@
+#include "BoxCatcher.h"
+#include "core/data/ReadConnection.h"
+#include "core/data/ResultSet.h"
+#include "core/data/SqlQuery.h"
+#include "core/search/ItemSearch.h"
+#include "core/session/SalesSession.h"
+#include "FormControl.h"
+#include "gui/browse/uPrinc.h"
+#include "TestCertificates.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "TestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace Sobrela;
+
+namespace {
+
+const char *const Lagging = "A réplica de leitura está atrasada; lendo do servidor principal.";
+
+QString firstText(DbConnection &connection, const QString &sql)
+{
+    ResultSet rows;
+    connection.run(sql, {}, &rows);
+    return rows.rowCount() > 0 && !rows.isNull(0, 0) ? rows.textAt(0, 0) : QString();
+}
+
+// What the session says about where its reads go, in order.
+struct Notices
+{
+    explicit Notices(SalesSession &session)
+    {
+        QObject::connect(&session, &SalesSession::readNotice,
+            [this](const QString &message) { said.append(message); });
+    }
+    QStringList said;
+};
+
+} // namespace
+
+// Reads from a replica: a primary server and its replica of the test's own,
+// replicating by GTID, with the replica read-only, so that a write sent there
+// by mistake fails. The program's account and data are made on the primary
+// and reach the replica through the replication.
+class tst_Replica : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void readsItsOwnWritesFromTheReplica();
+    void replicaOutReadsThePrimaryAndSaysSoOnce_data();
+    void replicaOutReadsThePrimaryAndSaysSoOnce();
+    void lagBeyondTheWaitReadsThePrimary();
+    void replicaCertificateMustNameIt_data();
+    void replicaCertificateMustNameIt();
+    void commandLineSaysItOnStandardError();
+    void windowShowsItUntilTheReplicaServesAgain();
+
+private:
+    void useReplica(const QByteArray &address, const QByteArray &wait,
+        const QByteArray &clientOptions = QByteArray());
+    QByteArray replicaAddress() const;
+    void onReplica(const QByteArray &sql);
+    bool replicaRuns();
+    void waitUntilReplicaCaughtUp();
+    void startReplicaWith(const char *certificate);
+    // coditem -> ptabela of the listed items, and of the same items on the primary.
+    QMap<qint64, double> listed(SalesSession &session);
+    QMap<qint64, double> onPrimary(const QMap<qint64, double> &items);
+    void search(SalesSession &session);
+
+    std::unique_ptr<TestCertificates> m_certificates;
+    std::unique_ptr<TestServer> m_primary;
+    std::unique_ptr<TestServer> m_replica;
+    QByteArray m_replicaCertificate;
+    std::unique_ptr<TestDatabase> db;
+    QByteArray m_options; // sobrela.cnf as the test database wrote it
+};
+
+void tst_Replica::initTestCase()
+{
+    SKIP_UNLESS_SERVER_CONTROL();
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // Both servers offer TLS when openssl can make the certificates; a
+    // client that does not ask for it goes on in clear.
+    m_certificates = std::make_unique<TestCertificates>();
+    if (m_certificates->isReady()) {
+        qputenv("SOBRELA_DB_SSL_CA", QFile::encodeName(m_certificates->path("ca.pem")));
+        qputenv("SOBRELA_DB_SSL_CERT", QFile::encodeName(m_certificates->path("server.pem")));
+        qputenv("SOBRELA_DB_SSL_KEY", QFile::encodeName(m_certificates->path("server-key.pem")));
+        m_replicaCertificate = "server.pem";
+    }
+    m_primary = std::make_unique<TestServer>(TestServer::Role::Primary);
+    m_replica = std::make_unique<TestServer>(TestServer::Role::Replica, m_primary.get());
+}
+
+void tst_Replica::cleanupTestCase()
+{
+    db.reset();
+    m_replica.reset();
+    m_primary.reset();
+}
+
+void tst_Replica::init()
+{
+    db = std::make_unique<TestDatabase>(
+        QString::fromLatin1(QTest::currentTestFunction()), m_primary.get());
+    QFile fixture(QFINDTESTDATA("data/items_fixture.sql"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QFile prices(QFINDTESTDATA("data/prices_fixture.sql"));
+    QVERIFY(prices.open(QIODevice::ReadOnly));
+    DB_TRY(db->exec(fixture.readAll() + prices.readAll()));
+    // Every price zero, so that a correction shows in every listed item.
+    DB_TRY(db->exec("update pedidoitens set ptabela = 0"));
+    QFile options(QDir(db->settingsDir()).filePath(QStringLiteral("sobrela.cnf")));
+    QVERIFY(options.open(QIODevice::ReadOnly));
+    m_options = options.readAll();
+    // Waits of a healthy replica end when it has caught up; the limit only
+    // bounds one that does not.
+    useReplica(replicaAddress(), "30");
+    waitUntilReplicaCaughtUp();
+}
+
+// Whatever a test did to the replica is undone: running, its own
+// certificate, no delay, caught up.
+void tst_Replica::cleanup()
+{
+    if (m_certificates->isReady() && m_replicaCertificate != "server.pem")
+        startReplicaWith("server.pem");
+    m_replica->control(QStringLiteral("start"));
+    onReplica("STOP SLAVE; CHANGE MASTER TO MASTER_DELAY=0; START SLAVE");
+    waitUntilReplicaCaughtUp();
+    db.reset();
+}
+
+QByteArray tst_Replica::replicaAddress() const
+{
+    return "127.0.0.1:" + QByteArray::number(m_replica->port());
+}
+
+void tst_Replica::useReplica(
+    const QByteArray &address, const QByteArray &wait, const QByteArray &clientOptions)
+{
+    // The test database's file ends in its [sobrela] group.
+    QByteArray contents = m_options + "leitura=" + address + "\nleitura_espera=" + wait + "\n";
+    if (!clientOptions.isEmpty())
+        contents = "[client]\n" + clientOptions + contents;
+    db->writeSetting(QStringLiteral("sobrela.cnf"), contents);
+}
+
+void tst_Replica::onReplica(const QByteArray &sql)
+{
+    DB_TRY(m_replica->connect()->runScript(sql));
+}
+
+bool tst_Replica::replicaRuns()
+{
+    try {
+        return firstText(*m_replica->connect(),
+                   QStringLiteral("select variable_value from information_schema.global_status "
+                                  "where variable_name = 'SLAVE_RUNNING'"))
+            == QLatin1String("ON");
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// A condition the test waits for, not a time: the replica has applied all
+// the primary has logged.
+void tst_Replica::waitUntilReplicaCaughtUp()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(replicaRuns(), 60000);
+    try {
+        SqlParam position;
+        position.setText(
+            firstText(*m_primary->connect(), QStringLiteral("select @@gtid_binlog_pos")));
+        ResultSet reached;
+        m_replica->connect()->run(QStringLiteral("select cast(master_gtid_wait(?, 60) as char)"),
+            { &position }, &reached);
+        QCOMPARE(reached.textAt(0, 0), QStringLiteral("0"));
+    } catch (const std::exception &error) {
+        QFAIL(error.what());
+    }
+}
+
+void tst_Replica::startReplicaWith(const char *certificate)
+{
+    qputenv("SOBRELA_DB_SSL_CERT", QFile::encodeName(m_certificates->path(certificate)));
+    m_replica->control(QStringLiteral("restart"));
+    qputenv("SOBRELA_DB_SSL_CERT", QFile::encodeName(m_certificates->path("server.pem")));
+    m_replicaCertificate = certificate;
+}
+
+void tst_Replica::search(SalesSession &session)
+{
+    DB_TRY(session.listSalespeople());
+    DB_TRY(session.search(1, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders));
+}
+
+QMap<qint64, double> tst_Replica::listed(SalesSession &session)
+{
+    QMap<qint64, double> out;
+    const SqlQuery &items = session.items();
+    const SqlField code = items.fieldByName(QStringLiteral("coditem"));
+    const SqlField price = items.fieldByName(QStringLiteral("ptabela"));
+    for (int row = 0; row < items.recordCount(); ++row)
+        out.insert(code.largeIntAt(row), price.isNullAt(row) ? -1.0 : price.floatAt(row));
+    return out;
+}
+
+QMap<qint64, double> tst_Replica::onPrimary(const QMap<qint64, double> &items)
+{
+    QMap<qint64, double> out;
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        out.insert(it.key(),
+            db->value(QStringLiteral("select ptabela from pedidoitens where coditem = %1")
+                          .arg(it.key())));
+    return out;
+}
+
+// A correction, then the search: the new prices at once, read from the
+// replica, which waited for them. The history's listing likewise.
+void tst_Replica::readsItsOwnWritesFromTheReplica()
+{
+    SalesSession session(db->settings());
+    Notices notices(session);
+    search(session);
+    QVERIFY(session.readConnection().lastReadFromReplica());
+    const QMap<qint64, double> before = listed(session);
+    QVERIFY(!before.isEmpty());
+
+    DB_TRY(session.correctPrices([] { return false; }, [](int) {}, [] { return true; }));
+    search(session);
+    QVERIFY(session.readConnection().lastReadFromReplica());
+    const QMap<qint64, double> after = listed(session);
+    QCOMPARE(after, onPrimary(after));
+    for (const double price : after)
+        QVERIFY(price > 0.0);
+
+    QList<PriceJournal::Run> runs;
+    DB_TRY(runs = session.journal().runs());
+    QVERIFY(session.readConnection().lastReadFromReplica());
+    QVERIFY(!runs.isEmpty());
+    QCOMPARE(runs.first().operation, QStringLiteral("correcao"));
+    QCOMPARE(runs.first().status, QStringLiteral("concluida"));
+
+    DB_TRY(session.journal().undo(runs.first().id));
+    DB_TRY(runs = session.journal().runs());
+    QVERIFY(session.readConnection().lastReadFromReplica());
+    QCOMPARE(runs.first().operation, QStringLiteral("desfazer"));
+    search(session);
+    QVERIFY(session.readConnection().lastReadFromReplica());
+    QCOMPARE(listed(session), before);
+    QCOMPARE(notices.said, QStringList());
+}
+
+void tst_Replica::replicaOutReadsThePrimaryAndSaysSoOnce_data()
+{
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QString>("said");
+    const QString stopped = QStringLiteral("está com a replicação parada");
+    QTest::newRow("replication stopped") << QByteArray("STOP SLAVE") << stopped;
+    QTest::newRow("SQL thread stopped") << QByteArray("STOP SLAVE SQL_THREAD") << stopped;
+    QTest::newRow("server shut down")
+        << QByteArray("shutdown") << QStringLiteral("não pôde ser usada");
+    QTest::newRow("address not usable")
+        << QByteArray("127.0.0.1:70000") << QStringLiteral("não é um servidor válido");
+}
+
+// The replica out of the way: the work goes on on the primary, with its
+// current data, and the user hears it once.
+void tst_Replica::replicaOutReadsThePrimaryAndSaysSoOnce()
+{
+    QFETCH(QByteArray, out);
+    QFETCH(QString, said);
+    if (out == "shutdown") {
+        m_replica->control(QStringLiteral("stop"));
+    } else if (out.startsWith("STOP")) {
+        onReplica(out);
+    } else {
+        useReplica(out, "30");
+    }
+    SalesSession session(db->settings());
+    Notices notices(session);
+    search(session);
+    QVERIFY(!session.readConnection().lastReadFromReplica());
+    DB_TRY(session.correctPrices([] { return false; }, [](int) {}, [] { return true; }));
+    search(session);
+    QVERIFY(!session.readConnection().lastReadFromReplica());
+    const QMap<qint64, double> after = listed(session);
+    QVERIFY(!after.isEmpty());
+    QCOMPARE(after, onPrimary(after));
+
+    QCOMPARE(notices.said.size(), 1);
+    QVERIFY2(notices.said.first().contains(said), qPrintable(notices.said.first()));
+    QVERIFY2(notices.said.first().contains(
+                 QStringLiteral("lendo do servidor principal"), Qt::CaseInsensitive),
+        qPrintable(notices.said.first()));
+    QVERIFY(!notices.said.first().contains(QString::fromLatin1(db->password())));
+}
+
+// The replica applies nothing for an hour: the read after the correction
+// waits its limit, then reads the new prices from the primary; later reads
+// do not wait again; once the replica has caught up it serves again.
+void tst_Replica::lagBeyondTheWaitReadsThePrimary()
+{
+    useReplica(replicaAddress(), "0.5");
+    onReplica("STOP SLAVE; CHANGE MASTER TO MASTER_DELAY=3600; START SLAVE");
+    QTRY_VERIFY_WITH_TIMEOUT(replicaRuns(), 60000);
+    SalesSession session(db->settings());
+    Notices notices(session);
+    search(session);
+    QVERIFY(session.readConnection().lastReadFromReplica());
+
+    DB_TRY(session.correctPrices([] { return false; }, [](int) {}, [] { return true; }));
+    search(session);
+    QVERIFY(!session.readConnection().lastReadFromReplica());
+    const QMap<qint64, double> after = listed(session);
+    QCOMPARE(after, onPrimary(after));
+    for (const double price : after)
+        QVERIFY(price > 0.0);
+    QCOMPARE(notices.said, QStringList { QString::fromUtf8(Lagging) });
+    search(session);
+    QVERIFY(!session.readConnection().lastReadFromReplica());
+    QCOMPARE(notices.said.size(), 1);
+
+    onReplica("STOP SLAVE; CHANGE MASTER TO MASTER_DELAY=0; START SLAVE");
+    waitUntilReplicaCaughtUp();
+    search(session);
+    QVERIFY(session.readConnection().lastReadFromReplica());
+    QCOMPARE(listed(session), after);
+    QCOMPARE(notices.said, (QStringList { QString::fromUtf8(Lagging), QString() }));
+}
+
+void tst_Replica::replicaCertificateMustNameIt_data()
+{
+    QTest::addColumn<QByteArray>("certificate");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("certificate names the replica") << QByteArray("server.pem") << QString();
+    QTest::newRow("certificate names another host")
+        << QByteArray("elsewhere.pem") << QStringLiteral("não traz o nome \"127.0.0.1\"");
+}
+
+// With TLS asked for, the replica's certificate is checked against the
+// replica's own address: one that names another host is not read from.
+void tst_Replica::replicaCertificateMustNameIt()
+{
+    QFETCH(QByteArray, certificate);
+    QFETCH(QString, said);
+    if (!m_certificates->isReady())
+        QSKIP("openssl could not make the certificates");
+    if (m_replicaCertificate != certificate)
+        startReplicaWith(certificate.constData());
+    useReplica(replicaAddress(), "30",
+        "ssl-ca=" + QFile::encodeName(m_certificates->path("ca.pem")) + "\n");
+    SalesSession session(db->settings());
+    Notices notices(session);
+    search(session);
+    QVERIFY(session.items().recordCount() > 0);
+
+    if (said.isEmpty()) {
+        QVERIFY(session.readConnection().lastReadFromReplica());
+        QCOMPARE(notices.said, QStringList());
+        QString cipher;
+        DB_TRY(cipher = firstText(*session.readConnection().replica(),
+                   QStringLiteral("select variable_value from information_schema.session_status "
+                                  "where variable_name = 'Ssl_cipher'")));
+        QVERIFY2(!cipher.isEmpty(), "the replica's session is not encrypted");
+        return;
+    }
+    QVERIFY(!session.readConnection().lastReadFromReplica());
+    QCOMPARE(notices.said.size(), 1);
+    QVERIFY2(notices.said.first().contains(said), qPrintable(notices.said.first()));
+    QVERIFY2(notices.said.first().contains(QStringLiteral("leitura=")),
+        qPrintable(notices.said.first()));
+    QVERIFY(!notices.said.first().contains(QString::fromLatin1(db->password())));
+}
+
+// sobrela-cli: the same rows whichever server answers, and one line on
+// standard error when it is the primary.
+void tst_Replica::commandLineSaysItOnStandardError()
+{
+    const QString cli = db->settingsDir() + QStringLiteral("/sobrela-cli");
+    QVERIFY(QFile::copy(QStringLiteral(SOBRELA_CLI_PATH), cli));
+    struct Run
+    {
+        int status;
+        QByteArray out;
+        QStringList err;
+    };
+    auto run = [&cli] {
+        QProcess process;
+        process.start(
+            cli, { "search", "--vendedor", "1", "--de", "2026-03-10", "--ate", "2026-03-15" });
+        process.waitForFinished(60000);
+        // Qt's own notes about the environment aside.
+        QStringList err = QString::fromUtf8(process.readAllStandardError()).split(u'\n');
+        err.removeIf([](const QString &line) {
+            return line.isEmpty() || line.startsWith(QLatin1String("QStandardPaths:"));
+        });
+        return Run { process.exitCode(), process.readAllStandardOutput(), err };
+    };
+    const Run fromReplica = run();
+    QCOMPARE(fromReplica.err, QStringList());
+    QCOMPARE(fromReplica.status, 0);
+    QVERIFY(!fromReplica.out.isEmpty());
+
+    onReplica("STOP SLAVE");
+    const Run fromPrimary = run();
+    QCOMPARE(fromPrimary.status, 0);
+    QCOMPARE(fromPrimary.out, fromReplica.out);
+    QCOMPARE(fromPrimary.err.size(), 1);
+    QVERIFY2(fromPrimary.err.first().contains(QStringLiteral("replicação parada")),
+        qPrintable(fromPrimary.err.first()));
+}
+
+// The window says it in its bottom panel, and takes it back when the
+// replica serves a search again.
+void tst_Replica::windowShowsItUntilTheReplicaServesAgain()
+{
+    onReplica("STOP SLAVE");
+    BoxCatcher boxes;
+    TfrmSobrela window(db->settings());
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+    QVERIFY(control<SqlQuery>(window, "qryLista")->isActive());
+    QLabel *notice = control<QLabel>(window, "lblLeitura");
+    QVERIFY2(
+        notice->text().contains(QStringLiteral("replicação parada")), qPrintable(notice->text()));
+
+    onReplica("START SLAVE");
+    waitUntilReplicaCaughtUp();
+    control<QPushButton>(window, "btnPesquisa")->click();
+    QVERIFY(boxes.boxes().isEmpty());
+    QCOMPARE(notice->text(), QString());
+}
+
+SOBRELA_TEST_MAIN(tst_Replica)
+#include "tst_replica.moc"
