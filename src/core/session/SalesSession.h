@@ -5,6 +5,7 @@
 #include "core/marginreport/MarginReport.h"
 #include "core/search/ItemSearch.h"
 #include "core/settings/ConnectionSettings.h"
+#include "core/summary/SalesSummary.h"
 
 #include <QDate>
 #include <QObject>
@@ -15,6 +16,7 @@
 
 namespace Sobrela {
 
+class SalesChartData;
 class SqlQuery;
 class TRDprint;
 
@@ -35,6 +37,7 @@ public:
     ~SalesSession() override;
 
     DbConnection &connection() { return m_connection; }
+    const ConnectionSettings &settings() const { return m_settings; }
     const DbConnection &connection() const { return m_connection; }
 
     // The salespeople who receive commission, by name (fields codfunc, nome).
@@ -63,6 +66,13 @@ public:
     QString salespersonName(qint32 code) const;
     // Whether the salesperson list (opened by listSalespeople()) holds that code.
     bool isListedSalesperson(qint32 code) const;
+
+    // "Resumo por vendedor": one line per salesperson of the list (opened by
+    // listSalespeople()) from one statement; throws on failure. The item
+    // result is left alone.
+    SalesSummary summarize(QDate firstDay, QDate lastDay, int filterPosition);
+    // The chart of every listed salesperson's items together.
+    SalesChartData chartOfAll(QDate firstDay, QDate lastDay, int filterPosition);
 
     // The correction of the listed items' table prices, walking the item
     // result set (see PriceCorrection::run).
