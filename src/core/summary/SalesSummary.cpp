@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Sobrela {
@@ -30,8 +31,9 @@ QStringList fromItemSearch(
 {
     static const QString oneSalesperson = QStringLiteral("where pedidoitens.codfunc=:cod");
     QStringList lines = ItemSearch::statement(filterPosition);
-    const int from = lines.indexOf(
-        QStringLiteral("from tabprecositens,pedidoitens, cadprod , cadcliente,pedido"));
+    const auto fromLine = std::find_if(lines.cbegin(), lines.cend(),
+        [](const QString &line) { return line.startsWith(QLatin1String("from ")); });
+    const int from = fromLine == lines.cend() ? -1 : int(fromLine - lines.cbegin());
     const int where = lines.indexOf(oneSalesperson);
     if (from < 0 || where < 0 || !lines.last().startsWith(QLatin1String("order by ")))
         throw std::logic_error("the item search's statement has changed");
