@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
                           .arg(FirstCode + i)
                           .arg(i + 1, 2, 10, QLatin1Char('0'))
                           .toUtf8();
-        script += QStringLiteral(";\nupdate pedidoitens set codfunc = %1 + coditem %% %2 "
+        script += QStringLiteral(";\nupdate pedidoitens set codfunc = %1 + coditem mod %2 "
                                  "where codfunc = %3;\nanalyze table pedidoitens, pedido;\n")
                       .arg(FirstCode)
                       .arg(salespeople)
