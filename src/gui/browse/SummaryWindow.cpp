@@ -26,6 +26,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -64,6 +66,7 @@ SummaryWindow::SummaryWindow(SalesSession &session, QDate firstDay, QDate lastDa
     // The list's order until a header is clicked.
     grdResumo->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grdResumo->setSortingEnabled(true);
+    grdResumo->verticalHeader()->setDefaultSectionSize(grdResumo->fontMetrics().height() + 8);
     grdResumo->resizeColumnsToContents();
     grdResumo->horizontalHeader()->setSectionResizeMode(SalesSummary::Name, QHeaderView::Stretch);
 
@@ -106,7 +109,27 @@ SummaryWindow::SummaryWindow(SalesSession &session, QDate firstDay, QDate lastDa
     connect(btnFechar, &QPushButton::clicked, this, &QWidget::close);
     connect(grdResumo, &QAbstractItemView::doubleClicked, this,
         [this](const QModelIndex &index) { ErrorBox::guard(this, [&] { openLine(index); }); });
-    resize(900, 480);
+    fitToLines(layout);
+}
+
+void SummaryWindow::fitToLines(QLayout *layout)
+{
+    // Every column and line in sight where the screen has room for them.
+    int width = 2 * grdResumo->frameWidth() + grdResumo->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < SalesSummary::ColumnCount; ++c)
+        width += grdResumo->columnWidth(c);
+    const int lines = m_sorted->rowCount();
+    const int height = 2 * grdResumo->frameWidth()
+        + grdResumo->horizontalHeader()->sizeHint().height()
+        + lines * grdResumo->verticalHeader()->defaultSectionSize();
+    const QMargins margins = layout->contentsMargins();
+    const int spacing = std::max(layout->spacing(), 0);
+    QSize size(width + margins.left() + margins.right(),
+        height + lblTitulo->sizeHint().height() + btnFechar->sizeHint().height() + 2 * spacing
+            + margins.top() + margins.bottom());
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    resize(size.expandedTo(QSize(480, 240)));
 }
 
 SummaryWindow::~SummaryWindow() = default;

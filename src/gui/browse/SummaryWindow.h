@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QTableView;
 
@@ -64,6 +65,7 @@ private:
     void showChart();
     void askPrintAll();
     void openLine(const QModelIndex &index);
+    void fitToLines(QLayout *layout);
 
     SalesSession &m_session;
     const QString m_filterText;
