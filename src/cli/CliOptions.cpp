@@ -36,12 +36,12 @@ void addOptions(QCommandLineParser &parser, bool withSearchOptions, bool withRep
     if (withSearchOptions) {
         parser.addOptions({
             { QStringLiteral("formato"),
-                CliOptions::tr("search: tsv | csv | json | xlsx (default: tsv); xlsx needs "
-                               "--saida"),
+                CliOptions::tr("search, resumo: tsv | csv | json | xlsx (default: tsv); xlsx "
+                               "needs --saida"),
                 QStringLiteral("F") },
             { QStringLiteral("saida"),
-                CliOptions::tr("search: writes to FILE, whole or not at all, instead of "
-                               "standard output"),
+                CliOptions::tr("search, resumo: writes to FILE, whole or not at all, "
+                               "instead of standard output"),
                 QStringLiteral("FILE") },
             { QStringLiteral("colunas"),
                 CliOptions::tr("search: the columns to write, comma-separated, by field name or "
