@@ -18,7 +18,7 @@ FLOORS = [
     ('report engine', ['core/report']),
     ('price journal and repairs', ['core/journal', 'core/prices']),
     ('search and what is made of it', ['core/search', 'core/chart', 'core/marginreport',
-                                       'core/export']),
+                                       'core/export', 'core/summary']),
     ('session', ['core/session']),
     ('widgets and printing', ['gridwidgets', 'print']),
     ('windows', ['gui/common', 'gui/chart', 'gui/report', 'gui/history', 'gui/prices',

@@ -14,6 +14,7 @@ const QLatin1String SearchCommand("search");
 const QLatin1String ReportCommand("report");
 const QLatin1String HistoryCommand("historico");
 const QLatin1String UndoCommand("desfazer");
+const QLatin1String SummaryCommand("resumo");
 
 // The options of both commands; the report's own only where they apply, so
 // that search refuses them as unknown.
@@ -35,17 +36,17 @@ void addOptions(QCommandLineParser &parser, bool withSearchOptions, bool withRep
     if (withSearchOptions) {
         parser.addOptions({
             { QStringLiteral("formato"),
-                CliOptions::tr("search: tsv | csv | json | xlsx (default: the search's own "
-                               "tab-separated form); xlsx needs --saida"),
+                CliOptions::tr("search, resumo: tsv | csv | json | xlsx (default: the search's "
+                               "own tab-separated form; tsv for resumo); xlsx needs --saida"),
                 QStringLiteral("F") },
             { QStringLiteral("separador"),
-                CliOptions::tr("search: the field separator of --formato csv: \";\", \",\" or "
+                CliOptions::tr("search, resumo: the field separator of --formato csv: \";\", \",\" or "
                                "tab (default: \";\" where the locale's decimal separator is a "
                                "comma, else \",\")"),
                 QStringLiteral("S") },
             { QStringLiteral("saida"),
-                CliOptions::tr("search: writes to FILE, whole or not at all, instead of "
-                               "standard output"),
+                CliOptions::tr("search, resumo: writes to FILE, whole or not at all, "
+                               "instead of standard output"),
                 QStringLiteral("FILE") },
             { QStringLiteral("colunas"),
                 CliOptions::tr("search: the columns to write, comma-separated, by field name or "
@@ -79,11 +80,36 @@ void addOptions(QCommandLineParser &parser, bool withSearchOptions, bool withRep
                 CliOptions::tr("report: prints the report on that system printer, as text or "
                                "graphics by the printer family its name gives"),
                 QStringLiteral("PRINTER") },
+            { QStringLiteral("todos"),
+                CliOptions::tr("report: every salesperson of the list with items in the period, "
+                               "each report its own file in the folders --pdf DIR and --escp "
+                               "DIR, or its own job on --imprimir PRINTER") },
         });
     }
     parser.addOptions({
         { { QStringLiteral("h"), QStringLiteral("help") }, CliOptions::tr("this text") },
         { QStringLiteral("version"), CliOptions::tr("the program's version") },
+    });
+}
+
+// resumo's options: the period and the filter of the search, and the output.
+void addSummaryOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({
+        { QStringLiteral("de"), CliOptions::tr("resumo: first day (default: today - 30)"),
+            QStringLiteral("YYYY-MM-DD") },
+        { QStringLiteral("ate"), CliOptions::tr("resumo: last day (default: today)"),
+            QStringLiteral("YYYY-MM-DD") },
+        { QStringLiteral("faturamento"),
+            CliOptions::tr("resumo: todos | faturados | nao-faturados (default: todos)"),
+            QStringLiteral("F") },
+        { QStringLiteral("formato"),
+            CliOptions::tr("resumo: tsv | csv | json | xlsx (default: tsv); xlsx needs --saida"),
+            QStringLiteral("F") },
+        { QStringLiteral("saida"),
+            CliOptions::tr("resumo: writes to FILE, whole or not at all, instead of standard "
+                           "output"),
+            QStringLiteral("FILE") },
     });
 }
 
@@ -102,6 +128,19 @@ QString typedOption(const QStringList &arguments, const QStringList &unknownName
         }
     }
     return unknownNames.first();
+}
+
+// What the parser could not take: an unknown option, or an option that takes
+// a value ending the line.
+[[noreturn]] void refuseUnparsed(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        throw UsageError(CliOptions::tr("unknown option: %1").arg(typedOption(arguments, unknown)));
+    const QString &last = arguments.last();
+    if (last.startsWith(QLatin1String("--")) && parser.optionNames().contains(last.mid(2)))
+        throw UsageError(CliOptions::tr("missing value for %1").arg(last));
+    throw UsageError(parser.errorText());
 }
 
 // An option that takes one value, given twice, is refused rather than the
@@ -175,6 +214,17 @@ QDate parseDay(const QString &text, const char *option)
         throw UsageError(CliOptions::tr("invalid date for %1: %2 (expected YYYY-MM-DD)")
                              .arg(QLatin1String(option), text));
     return day;
+}
+
+int parseFilter(const QString &text)
+{
+    if (text == QLatin1String("todos"))
+        return ItemSearch::AllOrders;
+    if (text == QLatin1String("faturados"))
+        return ItemSearch::Invoiced;
+    if (text == QLatin1String("nao-faturados"))
+        return ItemSearch::NotInvoiced;
+    throw UsageError(CliOptions::tr("invalid --faturamento: %1").arg(text));
 }
 
 qint64 parseRun(const QString &text)
@@ -251,6 +301,46 @@ CliOptions parseJournalCommand(const QStringList &arguments, bool undo)
     return options;
 }
 
+// resumo [--de DATE] [--ate DATE] [--faturamento F] [--formato F] [--saida FILE]
+CliOptions parseSummaryCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    addSummaryOptions(parser);
+    const QStringList optionArguments = QStringList { arguments.first() } + arguments.mid(2);
+    if (!parser.parse(optionArguments))
+        refuseUnparsed(parser, optionArguments);
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError(
+            CliOptions::tr("unknown option: %1").arg(parser.positionalArguments().first()));
+    refuseRepeated(parser);
+    CliOptions options;
+    options.command = CliOptions::Summary;
+    const QDate today = QDate::currentDate();
+    options.firstDay = parser.isSet(QStringLiteral("de"))
+        ? parseDay(parser.value(QStringLiteral("de")), "--de")
+        : today.addDays(-30);
+    options.lastDay = parser.isSet(QStringLiteral("ate"))
+        ? parseDay(parser.value(QStringLiteral("ate")), "--ate")
+        : today;
+    refuseReversedPeriod(options.firstDay, options.lastDay);
+    if (parser.isSet(QStringLiteral("faturamento")))
+        options.filter = parseFilter(parser.value(QStringLiteral("faturamento")));
+    if (parser.isSet(QStringLiteral("formato"))) {
+        options.format = parser.value(QStringLiteral("formato"));
+        const QStringList formats { QStringLiteral("tsv"), QStringLiteral("csv"),
+            QStringLiteral("json"), QStringLiteral("xlsx") };
+        if (!formats.contains(options.format))
+            throw UsageError(CliOptions::tr("invalid --formato: %1").arg(options.format));
+    }
+    options.outputFile = parser.value(QStringLiteral("saida"));
+    if (parser.isSet(QStringLiteral("saida")) && options.outputFile.isEmpty())
+        throw UsageError(CliOptions::tr("missing file name for --saida"));
+    if (options.format == QLatin1String("xlsx") && options.outputFile.isEmpty())
+        throw UsageError(CliOptions::tr("--formato xlsx writes a file: name it with --saida FILE"));
+    return options;
+}
+
 } // namespace
 
 CliOptions CliOptions::parse(const QStringList &arguments)
@@ -264,6 +354,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         || arguments.contains(QStringLiteral("--version"));
     if (!wantsHelp && (first == HistoryCommand || first == UndoCommand))
         return parseJournalCommand(arguments, first == UndoCommand);
+    if (!wantsHelp && first == SummaryCommand)
+        return parseSummaryCommand(arguments);
     const bool report = first == ReportCommand;
     const bool isCommand = report || first == SearchCommand;
     // The command comes first; --help and --version are honoured anywhere.
@@ -281,16 +373,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     }
     if (!isCommand)
         throw UsageError(tr("unknown command: %1").arg(first));
-    if (!parsed) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty())
-            throw UsageError(tr("unknown option: %1").arg(typedOption(optionArguments, unknown)));
-        // Otherwise an option that takes a value ended the line.
-        const QString &last = optionArguments.last();
-        if (last.startsWith(QLatin1String("--")) && parser.optionNames().contains(last.mid(2)))
-            throw UsageError(tr("missing value for %1").arg(last));
-        throw UsageError(parser.errorText());
-    }
+    if (!parsed)
+        refuseUnparsed(parser, optionArguments);
     if (!parser.positionalArguments().isEmpty())
         throw UsageError(tr("unknown option: %1").arg(parser.positionalArguments().first()));
     refuseRepeated(parser);
@@ -312,17 +396,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     if (parser.isSet(QStringLiteral("ate")))
         options.lastDay = parseDay(parser.value(QStringLiteral("ate")), "--ate");
     refuseReversedPeriod(options.firstDay, options.lastDay);
-    if (parser.isSet(QStringLiteral("faturamento"))) {
-        const QString text = parser.value(QStringLiteral("faturamento"));
-        if (text == QLatin1String("todos"))
-            options.filter = ItemSearch::AllOrders;
-        else if (text == QLatin1String("faturados"))
-            options.filter = ItemSearch::Invoiced;
-        else if (text == QLatin1String("nao-faturados"))
-            options.filter = ItemSearch::NotInvoiced;
-        else
-            throw UsageError(tr("invalid --faturamento: %1").arg(text));
-    }
+    if (parser.isSet(QStringLiteral("faturamento")))
+        options.filter = parseFilter(parser.value(QStringLiteral("faturamento")));
     if (!report) {
         if (parser.isSet(QStringLiteral("formato"))) {
             options.format = parser.value(QStringLiteral("formato"));
@@ -361,6 +436,18 @@ CliOptions CliOptions::parse(const QStringList &arguments)
             options.printer = parser.value(QStringLiteral("imprimir"));
             if (options.printer.isEmpty())
                 throw UsageError(tr("missing printer name for --imprimir"));
+        }
+        options.allSalespeople = parser.isSet(QStringLiteral("todos"));
+        if (options.allSalespeople) {
+            if (options.hasSalesperson)
+                throw UsageError(tr("--todos takes no --vendedor"));
+            if (parser.isSet(QStringLiteral("entradas")))
+                throw UsageError(tr("--todos takes no --entradas"));
+            if (options.pdfFile.isEmpty() && options.escpFile.isEmpty()
+                && options.printer.isEmpty())
+                throw UsageError(tr("--todos needs --pdf DIR, --escp DIR or --imprimir PRINTER"));
+            if (options.pdfFile == QLatin1String("-") || options.escpFile == QLatin1String("-"))
+                throw UsageError(tr("--todos writes one file per salesperson: name a folder"));
         }
     }
     return options;
@@ -409,10 +496,29 @@ QString CliOptions::helpText()
     return tr("Usage: sobrela-cli search [options]\n"
               "       sobrela-cli report [options] [--pdf FILE] [--entradas FILE] [--escp FILE]\n"
               "                          [--imprimir PRINTER]\n"
+              "       sobrela-cli report --todos [--de ..] [--ate ..] [--faturamento ..]\n"
+              "                          [--pdf DIR] [--escp DIR] [--imprimir PRINTER]\n"
+              "       sobrela-cli resumo [--de YYYY-MM-DD] [--ate YYYY-MM-DD] [--faturamento F]\n"
+              "                          [--formato tsv|csv|json|xlsx] [--saida FILE]\n"
               "       sobrela-cli historico [--de YYYY-MM-DD] [--ate YYYY-MM-DD]\n"
               "       sobrela-cli historico --execucao ID\n"
               "       sobrela-cli desfazer ID [--itens CODITEM,...]\n")
         + text
+        + tr("\n"
+             "report --todos makes the report of every salesperson of the list who has items\n"
+             "in the period, each exactly as report --vendedor makes it: a file of its own in\n"
+             "the folder of --pdf and of --escp (named by the code and the name, as\n"
+             "\"3_Ana_Souza.pdf\"; the folder must exist), or a job of its own on the printer of\n"
+             "--imprimir. A report that fails does not stop the others; the failures are\n"
+             "listed on standard error and the exit status is 1. On a terminal, standard\n"
+             "error also shows how far it got.\n"
+             "\n"
+             "resumo prints one line per salesperson of the list (the staff flagged 'S', by\n"
+             "name): code, name, orders, items, VENDA, SOBRELA, SOBRELA % DA VENDA, SOBRELA %\n"
+             "DA TABELA and the items without a table price, summed from the same items and\n"
+             "with the same money addition as search, then a Total line; tsv (the default)\n"
+             "has the columns' keys in its header, csv and xlsx their captions, json one\n"
+             "object per salesperson closing with {\"totais\": {...}}.\n")
         + tr("\n"
              "historico lists the runs of the price journal (every table price the\n"
              "correction, the zeroing, the edit dialog or an undo stored), newest first, one\n"

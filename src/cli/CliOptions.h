@@ -12,7 +12,7 @@
 namespace Sobrela {
 
 // The command line of sobrela-cli: the command first ("search", "report",
-// "historico" or "desfazer"),
+// "resumo", "historico" or "desfazer"),
 // then its options. parse() throws UsageError for a line it cannot take,
 // with the text the user reads before "Try 'sobrela-cli --help'".
 class CliOptions
@@ -20,7 +20,7 @@ class CliOptions
     Q_DECLARE_TR_FUNCTIONS(CliOptions)
 
 public:
-    enum Command { Help, Version, Search, Report, History, Undo };
+    enum Command { Help, Version, Search, Report, History, Undo, Summary };
 
     // arguments as QCoreApplication::arguments() gives them.
     static CliOptions parse(const QStringList &arguments);
@@ -37,15 +37,18 @@ public:
     QString entriesFile;
     QString escpFile;
     QString printer;
+    // report --todos: every salesperson with items, one report each; pdfFile
+    // and escpFile then name folders.
+    bool allSalespeople = false;
     // historico --execucao, and desfazer's run; 0 when none.
     qint64 run = 0;
     // desfazer --itens: only those items; empty for all.
     QList<qint64> onlyItems;
-    // search only: how the result is written ("" when --formato is not
-    // given: the search's own TSV, values as they are), and where ("" for
-    // standard output); csv's field separator, 0 for the locale's; the
-    // columns by their index in ItemListModel::resultColumns(), all the
-    // fields when empty; the group columns, outermost first.
+    // search and resumo: how the result is written ("" when --formato is not
+    // given: the search's own TSV, values as they are; tsv for resumo), and
+    // where ("" for standard output); csv's field separator, 0 for the
+    // locale's; the columns by their index in ItemListModel::resultColumns(),
+    // all the fields when empty; the group columns, outermost first.
     QString format;
     QString outputFile;
     char separator = 0;

@@ -1,5 +1,6 @@
 // sobrela-cli: the item search without a window, for scripts and checks.
 #include "CliOptions.h"
+#include "OfficeCommands.h"
 
 #include "core/common/NumericLocale.h"
 #include "core/export/GridExportTable.h"
@@ -224,7 +225,12 @@ int main(int argc, char *argv[])
             printSearch(options);
             return 0;
         case CliOptions::Report:
+            if (options.allSalespeople)
+                return OfficeCommands::allReports(options);
             printReport(options);
+            return 0;
+        case CliOptions::Summary:
+            OfficeCommands::summary(options);
             return 0;
         case CliOptions::History:
         case CliOptions::Undo:

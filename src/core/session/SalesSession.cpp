@@ -1,5 +1,6 @@
 #include "SalesSession.h"
 
+#include "core/chart/SalesChartData.h"
 #include "core/common/Error.h"
 #include "core/data/SqlQuery.h"
 #include "core/money/DisplayFormat.h"
@@ -109,6 +110,22 @@ bool SalesSession::isListedSalesperson(qint32 code) const
         if (codfunc.integerAt(row) == code)
             return true;
     return false;
+}
+
+SalesSummary SalesSession::summarize(QDate firstDay, QDate lastDay, int filterPosition)
+{
+    SqlQuery rows(&m_connection, QStringLiteral("qryResumo"));
+    return SalesSummary::run(rows, *m_salespeople, firstDay, lastDay, filterPosition);
+}
+
+SalesChartData SalesSession::chartOfAll(QDate firstDay, QDate lastDay, int filterPosition)
+{
+    SqlQuery rows(&m_connection, QStringLiteral("qryGrafico"));
+    rows.setSql(SalesSummary::itemStatement(filterPosition));
+    rows.paramByName(QStringLiteral("d1")).setDate(firstDay);
+    rows.paramByName(QStringLiteral("d2")).setDate(lastDay);
+    rows.open();
+    return SalesChartData::fromItems(rows, firstDay, lastDay);
 }
 
 void SalesSession::correctPrices(const std::function<bool()> &onlyZero,

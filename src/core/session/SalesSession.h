@@ -6,6 +6,7 @@
 #include "core/marginreport/MarginReport.h"
 #include "core/search/ItemSearch.h"
 #include "core/settings/ConnectionSettings.h"
+#include "core/summary/SalesSummary.h"
 
 #include <QDate>
 #include <QObject>
@@ -16,6 +17,7 @@
 
 namespace Sobrela {
 
+class SalesChartData;
 class SqlQuery;
 class TRDprint;
 
@@ -39,6 +41,7 @@ public:
     // before a write in the same work (the correction's price look-ups, the
     // edit dialog's item, the undo's checks).
     DbConnection &connection() { return m_connection; }
+    const ConnectionSettings &settings() const { return m_settings; }
     const DbConnection &connection() const { return m_connection; }
     // Reads that stand alone (searches, lists, what reports and charts are
     // made of, the history's listing): the replica named by "leitura" in the
@@ -72,6 +75,13 @@ public:
     QString salespersonName(qint32 code) const;
     // Whether the salesperson list (opened by listSalespeople()) holds that code.
     bool isListedSalesperson(qint32 code) const;
+
+    // "Resumo por vendedor": one line per salesperson of the list (opened by
+    // listSalespeople()) from one statement; throws on failure. The item
+    // result is left alone.
+    SalesSummary summarize(QDate firstDay, QDate lastDay, int filterPosition);
+    // The chart of every listed salesperson's items together.
+    SalesChartData chartOfAll(QDate firstDay, QDate lastDay, int filterPosition);
 
     // The correction of the listed items' table prices, walking the item
     // result set (see PriceCorrection::run).

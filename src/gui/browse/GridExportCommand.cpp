@@ -44,7 +44,11 @@ std::vector<int> GridExportCommand::shownColumns() const
 
 void GridExportCommand::exportTo(const QString &fileName) const
 {
-    const GridExportTable table(*m_grid->rows(), *m_items, shownColumns());
+    write(GridExportTable(*m_grid->rows(), *m_items, shownColumns()), fileName);
+}
+
+void GridExportCommand::write(const ExportTable &table, const QString &fileName)
+{
     if (fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         XlsxExport::write(table, fileName);
     else
@@ -57,18 +61,26 @@ QString GridExportCommand::csvFilter()
                                              : tr("Texto separado por vírgulas (*.csv)");
 }
 
-void GridExportCommand::run()
+QString GridExportCommand::askFileName(QWidget *window)
 {
-    QWidget *window = m_grid->window();
     QString selected;
     const QString fileName = QFileDialog::getSaveFileName(window, tr("Exportar"), QString(),
         tr("Planilha do Excel (*.xlsx)") + QLatin1String(";;") + csvFilter(), &selected);
     if (fileName.isEmpty())
-        return;
+        return QString();
     QString target = fileName;
     if (QFileInfo(target).suffix().isEmpty())
         target += selected.contains(QLatin1String("xlsx")) ? QLatin1String(".xlsx")
                                                            : QLatin1String(".csv");
+    return target;
+}
+
+void GridExportCommand::run()
+{
+    QWidget *window = m_grid->window();
+    const QString target = askFileName(window);
+    if (target.isEmpty())
+        return;
     ErrorBox::guard(window, [this, &target] {
         // A large XLSX takes seconds: the wait cursor says the program works.
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);

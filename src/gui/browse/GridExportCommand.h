@@ -10,6 +10,7 @@ class QAction;
 namespace Sobrela {
 
 class DataGrid;
+class ExportTable;
 class ItemListModel;
 
 // "Exportar…" (Ctrl+E) on the item grid's menu: what the grid shows (its
@@ -27,6 +28,12 @@ public:
     // Writes by the name's suffix: ".xlsx" a workbook, else CSV with the
     // locale's separator. Throws Error.
     void exportTo(const QString &fileName) const;
+
+    // What the command does with any table, for the other windows that
+    // export as the grid does: the file dialog (the chosen type's suffix
+    // added to a name without one; empty when cancelled), and the writing.
+    static QString askFileName(QWidget *window);
+    static void write(const ExportTable &table, const QString &fileName);
 
 private:
     // The CSV choice of the file dialog, naming the separator it writes.

@@ -23,6 +23,7 @@
 #include "gui/report/ReportDialogs.h"
 #include "LookupComboBox.h"
 #include "ProgressGauge.h"
+#include "SummaryWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -258,6 +259,13 @@ void TfrmSobrela::wireEvents()
     addAction(actHistorico);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(actHistorico, &QAction::triggered, this, guarded(&TfrmSobrela::HistoricoClick));
+    // Likewise the summary by salesperson.
+    actResumo = new QAction(tr("Resumo"), this);
+    actResumo->setObjectName(QStringLiteral("actResumo"));
+    actResumo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    actResumo->setShortcutContext(Qt::WindowShortcut);
+    addAction(actResumo);
+    connect(actResumo, &QAction::triggered, this, guarded(&TfrmSobrela::actResumoExecute));
 
     // The window watches every event of the application: Esc reaches
     // "Corrigir" (the window's cancel button) before any control sees the
@@ -499,6 +507,41 @@ void TfrmSobrela::actGraficoExecute()
         m_chartWindow->close();
     m_chartWindow = new ChartWindow(std::move(chartData), subtitle, this);
     m_chartWindow->show();
+}
+
+void TfrmSobrela::actResumoExecute()
+{
+    if (refuseWhileRunning())
+        return;
+    const QDate firstDay = dt1->date();
+    const QDate lastDay = dt2->date();
+    const int filter = invoicingFilter();
+    QWidget *summary = new SummaryWindow(
+        *m_session, firstDay, lastDay, filter, ComboBox1->currentText(),
+        [this, firstDay, lastDay, filter](
+            qint32 code) { searchSalesperson(code, firstDay, lastDay, filter); },
+        this);
+    if (m_summaryWindow)
+        m_summaryWindow->close();
+    m_summaryWindow = summary;
+    m_summaryWindow->show();
+}
+
+void TfrmSobrela::searchSalesperson(qint32 code, QDate firstDay, QDate lastDay, int filterPosition)
+{
+    if (refuseWhileRunning())
+        return;
+    dt1->setDate(firstDay);
+    dt2->setDate(lastDay);
+    if (filterPosition >= 0 && filterPosition != invoicingFilter()) {
+        // One search for the whole change, not one for the filter as well.
+        const QSignalBlocker quiet(ComboBox1);
+        ComboBox1->setCurrentIndex(filterPosition);
+    }
+    DBLookupComboBox1->setKeyValue(QString::number(code));
+    btnPesquisa->click();
+    raise();
+    activateWindow();
 }
 
 void TfrmSobrela::showJournalWarning()

@@ -72,6 +72,14 @@ public:
     // own, replacing one opened before; with nothing listed it says so.
     void actGraficoExecute();
     QAction *chartAction() const { return actGrafico; }
+    // "Resumo" (Ctrl+R, or the window's context menu): the summary by
+    // salesperson of the period and filter shown, in a window of its own
+    // replacing one opened before.
+    void actResumoExecute();
+    QWidget *summaryWindow() const { return m_summaryWindow; }
+    // A summary line's double click: that salesperson's search over the
+    // summary's period and filter, the controls set to them.
+    void searchSalesperson(qint32 code, QDate firstDay, QDate lastDay, int filterPosition);
 
     // True while the correction runs and lets events through. Commands that
     // replace or close the item result must not run then: the searches are
@@ -126,6 +134,8 @@ private:
     ProgressGauge *Gauge1 = nullptr;
     QAction *actGrafico = nullptr;
     QPointer<QWidget> m_chartWindow;
+    QAction *actResumo = nullptr;
+    QPointer<QWidget> m_summaryWindow;
 
     // The message about an unusable price journal, once per session.
     void showJournalWarning();

@@ -1,0 +1,167 @@
+#include "OfficeCommands.h"
+
+#include "CliOptions.h"
+#include "core/common/Error.h"
+#include "core/common/OutputFile.h"
+#include "core/common/SafeFileName.h"
+#include "core/export/JsonExport.h"
+#include "core/export/TextExport.h"
+#include "core/export/XlsxExport.h"
+#include "core/platform/StandardError.h"
+#include "core/platform/StandardOutput.h"
+#include "core/report/PrinterMapping.h"
+#include "core/report/ReportFileOutput.h"
+#include "core/report/ReportPages.h"
+#include "core/report/TRDprint.h"
+#include "core/search/SearchTsvWriter.h"
+#include "core/session/ReportBatch.h"
+#include "core/session/SalesSession.h"
+#include "core/settings/ConnectionSettings.h"
+#include "core/summary/SalesSummaryTable.h"
+#include "print/ReportPrinter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace Sobrela {
+
+namespace {
+
+// Integer counts go into the JSON totals exactly, as amounts without decimals.
+Money whole(int count)
+{
+    return Money::fromCount(qint64(count) * Money::Scale);
+}
+
+// A report's file in a folder: the code, then the name made safe ("3_Ana_Souza.pdf").
+QString reportFile(const QString &folder, const ReportBatch::Salesperson &who, const char *suffix)
+{
+    const QString name = SafeFileName::fromText(who.name);
+    QString file = QString::number(who.code);
+    if (!name.isEmpty())
+        file += QLatin1Char('_') + name;
+    return QDir(folder).filePath(file + QLatin1String(suffix));
+}
+
+void requireFolder(const QString &folder)
+{
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        throw Error(OfficeCommands::tr("A pasta \"%1\" não existe.").arg(folder));
+}
+
+} // namespace
+
+void OfficeCommands::summary(const CliOptions &options)
+{
+    SalesSession session(ConnectionSettings::forApplication());
+    session.listSalespeople();
+    const SalesSummary summary
+        = session.summarize(options.firstDay, options.lastDay, options.filter);
+    const SalesSummaryTable table(summary);
+    if (options.format == QLatin1String("xlsx")) {
+        XlsxExport::write(table, options.outputFile);
+        return;
+    }
+    const auto writeTo = [&](QIODevice &device) {
+        if (options.format == QLatin1String("csv")) {
+            TextExport::writeCsv(
+                table, device, options.separator ? options.separator : TextExport::csvSeparator());
+        } else if (options.format == QLatin1String("json")) {
+            const SalesSummary::Line &t = summary.total();
+            JsonExport::write(table, device,
+                { { SalesSummary::key(SalesSummary::Orders), whole(t.orders) },
+                    { SalesSummary::key(SalesSummary::Items), whole(t.items) },
+                    { SalesSummary::key(SalesSummary::Sales), t.sales },
+                    { SalesSummary::key(SalesSummary::Sobrela), t.sobrela },
+                    { SalesSummary::key(SalesSummary::WithoutTablePrice),
+                        whole(t.withoutTablePrice) } });
+        } else {
+            TextExport::writeTsv(table, device, true);
+        }
+    };
+    if (!options.outputFile.isEmpty()) {
+        OutputFile::write(options.outputFile, writeTo);
+    } else {
+        QFile out;
+        StandardOutput::open(out);
+        writeTo(out);
+    }
+}
+
+int OfficeCommands::allReports(const CliOptions &options)
+{
+    requireFolder(options.pdfFile);
+    requireFolder(options.escpFile);
+    SalesSession session(ConnectionSettings::forApplication());
+    session.listSalespeople();
+    const std::vector<ReportBatch::Salesperson> salespeople = ReportBatch::withItems(
+        session.summarize(options.firstDay, options.lastDay, options.filter));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const bool showProgress = StandardError::isTerminal();
+    const int count = static_cast<int>(salespeople.size());
+    int shownWidth = 0;
+    // One line rewritten in place, blanks over what a longer one left.
+    const auto showLine = [&](const QString &line) {
+        err << '\r' << line.leftJustified(shownWidth) << '\r';
+        err.flush();
+        shownWidth = int(line.size());
+    };
+    const auto progress = [&](int position, const ReportBatch::Salesperson &who) {
+        if (showProgress)
+            showLine(tr("[%1/%2] %3").arg(position + 1).arg(count).arg(ReportBatch::label(who)));
+        return true;
+    };
+    const auto deliver = [&](const ReportBatch::Salesperson &who, TRDprint &engine,
+                             const std::shared_ptr<ReportPages> &pages) {
+        QStringList targets;
+        ReportFileOutput files;
+        if (!options.pdfFile.isEmpty())
+            targets << (files.pdfFile = reportFile(options.pdfFile, who, ".pdf"));
+        if (!options.escpFile.isEmpty())
+            targets << (files.escpFile = reportFile(options.escpFile, who, ".prn"));
+        files.showReport(engine, pages);
+        if (!options.printer.isEmpty()) {
+            QList<int> allPages;
+            for (int page = 1; page <= std::max(pages->lastPage(), 1); ++page)
+                allPages << page;
+            ReportPrinter::print(*pages, engine.settings, options.printer,
+                PrinterMapping::familyOf(options.printer, engine.settings.Mapeamento), allPages);
+            targets << options.printer;
+        }
+        if (showProgress)
+            showLine(QString());
+        // Tab-separated, the values escaped as the search's TSV escapes them.
+        std::string line = std::to_string(who.code);
+        for (const QString &field : QStringList { who.name } + targets) {
+            const QByteArray bytes = field.toUtf8();
+            line += '\t';
+            SearchTsvWriter::appendEscaped(line, bytes.constData(), size_t(bytes.size()));
+        }
+        out << QString::fromStdString(line) << '\n';
+        out.flush();
+    };
+    const std::vector<ReportBatch::Outcome> outcomes = ReportBatch::run(
+        session, salespeople, options.firstDay, options.lastDay, options.filter, deliver, progress);
+    if (showProgress)
+        showLine(QString());
+
+    int failed = 0;
+    for (const ReportBatch::Outcome &outcome : outcomes) {
+        if (outcome.delivered)
+            continue;
+        ++failed;
+        err << "sobrela-cli: " << ReportBatch::label(outcome.salesperson) << ": " << outcome.failure
+            << '\n';
+    }
+    if (failed > 0)
+        err << "sobrela-cli: "
+            << tr("%1 de %2 relatórios falharam.").arg(failed).arg(outcomes.size()) << '\n';
+    err.flush();
+    return failed > 0 ? 1 : 0;
+}
+
+} // namespace Sobrela
