@@ -26,7 +26,7 @@
 # With SOBRELA_DB_SSL_CA, SOBRELA_DB_SSL_CERT and SOBRELA_DB_SSL_KEY naming PEM files, the server
 # started also offers TLS with that certificate (tests of encrypted connections).
 #
-# Files in DIR: data/, mysqld.sock, mysqld.pid, mysqld.log, install.log, port, sobrela.cnf,
+# Files in DIR: data/, tmp/, mysqld.sock, mysqld.pid, mysqld.log, install.log, port, sobrela.cnf,
 # role (primary or replica, when started as one).
 set -euo pipefail
 
@@ -134,11 +134,15 @@ launch()
   fi
   log_offset=$(stat -c %s "$dir/mysqld.log" 2>/dev/null || echo 0)
   rm -f "$dir/mysqld.pid"
+  # Temporary tables in the server's own folder: servers sharing /tmp have
+  # clashed on the names of theirs.
+  mkdir -p "$dir/tmp"
   # setsid: the server must not get the terminal's Ctrl-C meant for the caller.
   setsid mariadbd --no-defaults \
     --datadir="$dir/data" \
     --socket="$dir/mysqld.sock" \
     --pid-file="$dir/mysqld.pid" \
+    --tmpdir="$dir/tmp" \
     --log-error="$dir/mysqld.log" \
     --bind-address=127.0.0.1 \
     --port="$port" \
