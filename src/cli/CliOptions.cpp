@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "core/export/ExportFormats.h"
 #include "core/search/ItemListModel.h"
 #include "core/settings/ConnectionSettings.h"
 
@@ -36,13 +37,18 @@ void addOptions(QCommandLineParser &parser, bool withSearchOptions, bool withRep
     if (withSearchOptions) {
         parser.addOptions({
             { QStringLiteral("formato"),
-                CliOptions::tr("search, resumo: tsv | csv | json | xlsx (default: the search's "
-                               "own tab-separated form; tsv for resumo); xlsx needs --saida"),
+                CliOptions::tr("search, resumo: %1 (default: the search's own tab-separated "
+                               "form; tsv for resumo); %2 needs --saida")
+                    .arg(ExportFormats::keys().join(QLatin1String(" | ")),
+                        ExportFormats::keys([](const ExportFormat &f) {
+                            return f.needsFile();
+                        }).join(QLatin1String(", "))),
                 QStringLiteral("F") },
             { QStringLiteral("separador"),
-                CliOptions::tr("search, resumo: the field separator of --formato csv: \";\", \",\" or "
-                               "tab (default: \";\" where the locale's decimal separator is a "
-                               "comma, else \",\")"),
+                CliOptions::tr(
+                    "search, resumo: the field separator of --formato csv: \";\", \",\" or "
+                    "tab (default: \";\" where the locale's decimal separator is a "
+                    "comma, else \",\")"),
                 QStringLiteral("S") },
             { QStringLiteral("saida"),
                 CliOptions::tr("search, resumo: writes to FILE, whole or not at all, "
@@ -399,22 +405,26 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     if (parser.isSet(QStringLiteral("faturamento")))
         options.filter = parseFilter(parser.value(QStringLiteral("faturamento")));
     if (!report) {
+        const ExportFormat *format = nullptr;
         if (parser.isSet(QStringLiteral("formato"))) {
             options.format = parser.value(QStringLiteral("formato"));
-            const QStringList formats { QStringLiteral("tsv"), QStringLiteral("csv"),
-                QStringLiteral("json"), QStringLiteral("xlsx") };
-            if (!formats.contains(options.format))
+            format = ExportFormats::find(options.format);
+            if (!format)
                 throw UsageError(tr("invalid --formato: %1").arg(options.format));
         }
         options.outputFile = parser.value(QStringLiteral("saida"));
         if (parser.isSet(QStringLiteral("saida")) && options.outputFile.isEmpty())
             throw UsageError(tr("missing file name for --saida"));
-        if (options.format == QLatin1String("xlsx") && options.outputFile.isEmpty())
-            throw UsageError(tr("--formato xlsx writes a file: name it with --saida FILE"));
+        if (format && format->needsFile() && options.outputFile.isEmpty())
+            throw UsageError(
+                tr("--formato %1 writes a file: name it with --saida FILE").arg(format->key));
         if (parser.isSet(QStringLiteral("separador"))) {
             const QString text = parser.value(QStringLiteral("separador"));
-            if (options.format != QLatin1String("csv"))
-                throw UsageError(tr("--separador is for --formato csv"));
+            if (!format || !format->takesSeparator)
+                throw UsageError(tr("--separador is for --formato %1")
+                                     .arg(ExportFormats::keys([](const ExportFormat &f) {
+                                         return f.takesSeparator;
+                                     }).join(QLatin1String(" or "))));
             if (text == QLatin1String(";") || text == QLatin1String(","))
                 options.separator = text.at(0).toLatin1();
             else if (text == QLatin1String("tab") || text == QLatin1String("\t"))

@@ -2,23 +2,20 @@
 
 #include "CliOptions.h"
 #include "core/common/Error.h"
-#include "core/common/OutputFile.h"
 #include "core/common/SafeFileName.h"
-#include "core/export/JsonExport.h"
-#include "core/export/TextExport.h"
-#include "core/export/XlsxExport.h"
+#include "core/common/TsvField.h"
+#include "core/export/ExportFormats.h"
 #include "core/platform/StandardError.h"
 #include "core/platform/StandardOutput.h"
 #include "core/report/PrinterMapping.h"
-#include "core/report/ReportFileOutput.h"
 #include "core/report/ReportPages.h"
 #include "core/report/TRDprint.h"
-#include "core/search/SearchTsvWriter.h"
 #include "core/session/ReportBatch.h"
 #include "core/session/SalesSession.h"
 #include "core/settings/ConnectionSettings.h"
 #include "core/summary/SalesSummaryTable.h"
 #include "print/ReportPrinter.h"
+#include "ReportFileOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,33 +57,22 @@ void OfficeCommands::summary(const CliOptions &options)
     const SalesSummary summary
         = session.summarize(options.firstDay, options.lastDay, options.filter);
     const SalesSummaryTable table(summary);
-    if (options.format == QLatin1String("xlsx")) {
-        XlsxExport::write(table, options.outputFile);
-        return;
-    }
-    const auto writeTo = [&](QIODevice &device) {
-        if (options.format == QLatin1String("csv")) {
-            TextExport::writeCsv(
-                table, device, options.separator ? options.separator : TextExport::csvSeparator());
-        } else if (options.format == QLatin1String("json")) {
-            const SalesSummary::Line &t = summary.total();
-            JsonExport::write(table, device,
-                { { SalesSummary::key(SalesSummary::Orders), whole(t.orders) },
-                    { SalesSummary::key(SalesSummary::Items), whole(t.items) },
-                    { SalesSummary::key(SalesSummary::Sales), t.sales },
-                    { SalesSummary::key(SalesSummary::Sobrela), t.sobrela },
-                    { SalesSummary::key(SalesSummary::WithoutTablePrice),
-                        whole(t.withoutTablePrice) } });
-        } else {
-            TextExport::writeTsv(table, device, true);
-        }
-    };
+    const ExportFormat &format
+        = *ExportFormats::find(options.format.isEmpty() ? QStringLiteral("tsv") : options.format);
+    ExportOptions exportOptions;
+    exportOptions.separator = options.separator;
+    const SalesSummary::Line &t = summary.total();
+    exportOptions.totals = { { SalesSummary::key(SalesSummary::Orders), whole(t.orders) },
+        { SalesSummary::key(SalesSummary::Items), whole(t.items) },
+        { SalesSummary::key(SalesSummary::Sales), t.sales },
+        { SalesSummary::key(SalesSummary::Sobrela), t.sobrela },
+        { SalesSummary::key(SalesSummary::WithoutTablePrice), whole(t.withoutTablePrice) } };
     if (!options.outputFile.isEmpty()) {
-        OutputFile::write(options.outputFile, writeTo);
+        format.write(table, options.outputFile, exportOptions);
     } else {
         QFile out;
         StandardOutput::open(out);
-        writeTo(out);
+        format.write(table, out, exportOptions);
     }
 }
 
@@ -139,7 +125,7 @@ int OfficeCommands::allReports(const CliOptions &options)
         for (const QString &field : QStringList { who.name } + targets) {
             const QByteArray bytes = field.toUtf8();
             line += '\t';
-            SearchTsvWriter::appendEscaped(line, bytes.constData(), size_t(bytes.size()));
+            TsvField::append(line, bytes.constData(), size_t(bytes.size()));
         }
         out << QString::fromStdString(line) << '\n';
         out.flush();

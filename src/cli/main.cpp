@@ -3,10 +3,8 @@
 #include "OfficeCommands.h"
 
 #include "core/common/NumericLocale.h"
+#include "core/export/ExportFormats.h"
 #include "core/export/GridExportTable.h"
-#include "core/export/JsonExport.h"
-#include "core/export/TextExport.h"
-#include "core/export/XlsxExport.h"
 #include "core/journal/JournalTsv.h"
 #include "core/money/DisplayFormat.h"
 #include "core/platform/OutputFile.h"
@@ -79,36 +77,23 @@ void writeSearchTable(const CliOptions &options, const SalesSession &session)
             columns.push_back(c);
     }
     const GridExportTable table(rows, items, columns);
-    const auto writeTo = [&](QIODevice &device) {
-        if (options.format == QLatin1String("csv")) {
-            TextExport::writeCsv(
-                table, device, options.separator ? options.separator : TextExport::csvSeparator());
-        } else if (options.format == QLatin1String("json")) {
-            JsonExport::write(table, device,
-                { { QStringLiteral("VENDA"), totals.sales },
-                    { QStringLiteral("SOBRELA"), totals.sobrela } });
-        } else {
-            // Without --formato, the search's own form for scripts: values as
-            // they are.
-            TextExport::writeTsv(table, device, true,
-                options.format.isEmpty() ? TextExport::Formulas::AsIs
-                                         : TextExport::Formulas::Guarded);
-            const QByteArray closing = "VENDA\t" + DisplayFormat::amount(totals.sales).toUtf8()
-                + "\nSOBRELA\t" + DisplayFormat::amount(totals.sobrela).toUtf8() + '\n';
-            if (device.write(closing) != closing.size())
-                throw Error(QCoreApplication::translate(
-                    "sobrela-cli", "Não foi possível gravar a saída: %1")
-                                .arg(device.errorString()));
-        }
-    };
-    if (options.format == QLatin1String("xlsx")) {
-        XlsxExport::write(table, options.outputFile);
-    } else if (!options.outputFile.isEmpty()) {
-        OutputFile::write(options.outputFile, writeTo);
+    // Without --formato, the search's own form for scripts: TSV with the
+    // values as they are.
+    const ExportFormat &format
+        = *ExportFormats::find(options.format.isEmpty() ? QStringLiteral("tsv") : options.format);
+    ExportOptions exportOptions;
+    exportOptions.separator = options.separator;
+    exportOptions.formulas
+        = options.format.isEmpty() ? TextExport::Formulas::AsIs : TextExport::Formulas::Guarded;
+    exportOptions.totals = { { QStringLiteral("VENDA"), totals.sales },
+        { QStringLiteral("SOBRELA"), totals.sobrela } };
+    exportOptions.totalLines = true;
+    if (!options.outputFile.isEmpty()) {
+        format.write(table, options.outputFile, exportOptions);
     } else {
         QFile out;
         StandardOutput::open(out);
-        writeTo(out);
+        format.write(table, out, exportOptions);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include "core/common/TsvField.h"
 #include "FilterPopup.h"
 #include "GridHeader.h"
 #include "gridmodel/GridRowModel.h"
@@ -14,36 +15,6 @@
 #include <QVBoxLayout>
 
 namespace Sobrela {
-
-namespace {
-
-// A value on one line of tab-separated text, as the program's TSV writes it.
-QString tsvField(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\t':
-            out += QLatin1String("\\t");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 DataGrid::DataGrid(QAbstractItemModel *source, const GridRows *rows, QWidget *parent)
     : QWidget(parent)
@@ -243,7 +214,7 @@ QString DataGrid::selectedRowsText() const
     QStringList lines;
     QStringList captions;
     for (int column : columns)
-        captions << tsvField(m_rows->headerData(column, Qt::Horizontal).toString());
+        captions << TsvField::escaped(m_rows->headerData(column, Qt::Horizontal).toString());
     lines << captions.join(QLatin1Char('\t'));
     // A group stands for all its rows, in the order shown.
     const RowArrangement &a = m_rows->arrangement();
@@ -262,7 +233,7 @@ QString DataGrid::selectedRowsText() const
         const int row = a.sourceRow(position);
         QStringList cells;
         for (int column : columns)
-            cells << tsvField(source->index(row, column).data().toString());
+            cells << TsvField::escaped(source->index(row, column).data().toString());
         lines << cells.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

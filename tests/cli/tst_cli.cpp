@@ -1,4 +1,5 @@
 #include "core/data/SqlQuery.h"
+#include "core/export/ExportFormats.h"
 #include "core/journal/PriceJournal.h"
 #include "core/prices/TableZeroing.h"
 #include "TestDatabase.h"
@@ -8,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +27,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
+
+#include <algorithm>
 
 using namespace Sobrela;
 
@@ -46,6 +51,8 @@ private Q_SLOTS:
     void refusedOutputs_data();
     void refusedOutputs();
     void searchFormatsAndGroups();
+    void everyFormatIsWritten_data();
+    void everyFormatIsWritten();
     void csvSeparators_data();
     void csvSeparators();
     void formulasGuardedForSpreadsheets();
@@ -689,6 +696,75 @@ void tst_Cli::searchFormatsAndGroups()
         + period);
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(QStringLiteral("itens.csv")), qPrintable(r.err));
+}
+
+// Every format of the list, by its key: the help names it, it is written to
+// the file named, and one that any device takes gives the same lines on
+// standard output; one that only a file holds is refused without --saida.
+void tst_Cli::everyFormatIsWritten_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("needsFile");
+    QTest::addColumn<QByteArray>("start");
+    // How each begins; a format added to the list needs its own here.
+    const QHash<QString, QByteArray> starts {
+        { QStringLiteral("tsv"), QByteArray("numped\tqt\tVENDA\n") },
+        { QStringLiteral("csv"), QByteArray("\xEF\xBB\xBFnumped;qt;VENDA\r\n") },
+        { QStringLiteral("json"), QByteArray("[\n{\"numped\":") },
+        { QStringLiteral("xlsx"), QByteArray("PK\x03\x04") }, // a zip archive
+    };
+    for (const ExportFormat &format : ExportFormats::all())
+        QTest::newRow(qPrintable(format.key))
+            << format.key << format.suffix << format.needsFile() << starts.value(format.key);
+}
+
+void tst_Cli::everyFormatIsWritten()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, suffix);
+    QFETCH(bool, needsFile);
+    QFETCH(QByteArray, start);
+    QVERIFY2(!start.isEmpty(), qPrintable(QStringLiteral("how does %1 begin?").arg(key)));
+
+    const QString help = run({ "--help" }).out;
+    const qsizetype option = help.indexOf(QLatin1String("--formato <F>"));
+    QVERIFY2(option >= 0, qPrintable(help));
+    const QString described
+        = help.mid(option, help.indexOf(QLatin1String("--"), option + 2) - option);
+    QVERIFY2(described.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(key))),
+        qPrintable(described));
+
+    const QStringList search { "search", "--formato", key, "--colunas", "PEDIDO,qt,VENDA", "--de",
+        "2026-03-10", "--ate", "2026-03-15" };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("itens.") + suffix);
+    Run r = run(search + QStringList { "--saida", path });
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.startsWith(start), written.left(32).toHex().constData());
+
+    const QString printedPath = folder.filePath(QStringLiteral("impresso"));
+    r = run(search, QStringLiteral("pt_BR.UTF-8"), printedPath);
+    if (needsFile) {
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("--formato %1 writes a file").arg(key)),
+            qPrintable(r.err));
+        return;
+    }
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QFile printedFile(printedPath);
+    QVERIFY(printedFile.open(QIODevice::ReadOnly));
+    // The server promises no order among the rows: compared as sets of lines.
+    QList<QByteArray> printed = printedFile.readAll().split('\n');
+    QList<QByteArray> inFile = written.split('\n');
+    std::sort(printed.begin(), printed.end());
+    std::sort(inFile.begin(), inFile.end());
+    QCOMPARE(printed, inFile);
 }
 
 // The locale's separator unless --separador names another; a field holding

@@ -1,6 +1,7 @@
 #include "core/data/DbConnection.h"
 #include "core/data/ResultSet.h"
 #include "core/data/SqlQuery.h"
+#include "core/export/ExportFormats.h"
 #include "core/money/DisplayFormat.h"
 #include "core/search/ItemListModel.h"
 #include "core/search/ItemRow.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +45,8 @@ private Q_SLOTS:
     void savedLayoutComesBack();
     void badSavedLayoutIsIgnored();
     void exportWritesWhatTheGridShows();
+    void exportWritesTheChosenFormat_data();
+    void exportWritesTheChosenFormat();
 
 private:
     enum { PEDIDO = 0, CLIENTE = 6, QTDE = 9, SOBRELA = 12, VENDA = 13 };
@@ -323,6 +327,82 @@ void tst_GridWidgets::exportWritesWhatTheGridShows()
     // The total line keeps SOBRELA's sum, unquoted; its caption goes to the
     // next column.
     QVERIFY2(lines.at(4).startsWith("3,00;Total;"), lines.at(4).constData());
+}
+
+namespace {
+
+// How each format the window writes begins; a format added to the window
+// needs its own here.
+QByteArray firstBytes(const QString &key)
+{
+    if (key == QLatin1String("xlsx"))
+        return QByteArray("PK\x03\x04"); // a zip archive
+    if (key == QLatin1String("csv"))
+        return QByteArray("\xEF\xBB\xBFPEDIDO;");
+    return QByteArray();
+}
+
+} // namespace
+
+// Every format the window offers, chosen in the dialog with a name typed
+// without a suffix: the file gets the format's suffix and is written in it. A
+// suffix typed decides over the choice, in any case; one the window does not
+// know gets CSV.
+void tst_GridWidgets::exportWritesTheChosenFormat_data()
+{
+    QTest::addColumn<QString>("chosen"); // the format whose filter is selected
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("format");
+    for (const ExportFormat *format : ExportFormats::forWindow()) {
+        QTest::addRow("%s chosen", qPrintable(format->key))
+            << format->key << "grade" << QStringLiteral("grade.") + format->suffix << format->key;
+    }
+    QTest::newRow("suffix in capitals") << "csv"
+                                        << "grade.XLSX"
+                                        << "grade.XLSX"
+                                        << "xlsx";
+    QTest::newRow("suffix of no format") << "xlsx"
+                                         << "grade.txt"
+                                         << "grade.txt"
+                                         << "csv";
+}
+
+void tst_GridWidgets::exportWritesTheChosenFormat()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QString, format);
+    const QByteArray start = firstBytes(format);
+    QVERIFY2(!start.isEmpty(), qPrintable(QStringLiteral("how does %1 begin?").arg(format)));
+    const auto grid = makeGrid();
+    GridExportCommand command(grid.get(), source.get());
+    QTemporaryDir folder;
+    bool selected = false;
+    ModalCatcher dialogs([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return false;
+        const QString filter = ExportFormats::find(chosen)->filter();
+        selected = dialog->nameFilters().contains(filter);
+        dialog->selectNameFilter(filter);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (name)
+            name->setText(folder.filePath(typed));
+        else
+            dialog->selectFile(folder.filePath(typed));
+        static_cast<QDialog *>(dialog)->accept();
+        return true;
+    });
+    command.action()->trigger();
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(selected);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList { written });
+    QFile file(folder.filePath(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.startsWith(start), bytes.left(16).toHex().constData());
 }
 
 SOBRELA_TEST_MAIN(tst_GridWidgets)

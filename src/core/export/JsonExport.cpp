@@ -1,6 +1,6 @@
 #include "JsonExport.h"
 
-#include "core/common/Error.h"
+#include "core/common/BufferedWriter.h"
 #include "ExportTable.h"
 
 #include <QCoreApplication>
@@ -106,16 +106,9 @@ void appendCell(std::string &out, const ExportTable::Cell &cell, bool whole)
 void JsonExport::write(const ExportTable &table, QIODevice &device,
     const std::vector<std::pair<QString, Money>> &totals)
 {
-    std::string out;
-    const auto flush = [&out, &device](bool always) {
-        if (!always && out.size() < 64 * 1024)
-            return;
-        const auto size = static_cast<qint64>(out.size());
-        if (device.write(out.data(), size) != size)
-            throw Error(QCoreApplication::translate("JsonExport", "Não foi possível gravar: %1")
-                            .arg(device.errorString()));
-        out.clear();
-    };
+    BufferedWriter output(
+        device, QCoreApplication::translate("JsonExport", "Não foi possível gravar: %1"));
+    std::string &out = output.buffer();
     out += "[\n";
     const int columns = table.columnCount();
     for (int line = 0; line < table.lineCount(); ++line) {
@@ -148,7 +141,7 @@ void JsonExport::write(const ExportTable &table, QIODevice &device,
             appendCell(out, cell, kind == ExportTable::LineKind::Data && table.column(c).whole);
         }
         out += "},\n";
-        flush(false);
+        output.lineDone();
     }
     out += "{\"totais\":{";
     for (size_t i = 0; i < totals.size(); ++i) {
@@ -159,7 +152,7 @@ void JsonExport::write(const ExportTable &table, QIODevice &device,
         appendMoney(out, totals[i].second);
     }
     out += "}}\n]\n";
-    flush(true);
+    output.flush();
 }
 
 } // namespace Sobrela

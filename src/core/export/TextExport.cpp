@@ -1,7 +1,7 @@
 #include "TextExport.h"
 
-#include "core/common/Error.h"
-#include "core/search/SearchTsvWriter.h"
+#include "core/common/BufferedWriter.h"
+#include "core/common/TsvField.h"
 #include "ExportTable.h"
 
 #include <QCoreApplication>
@@ -13,36 +13,6 @@
 namespace Sobrela {
 
 namespace {
-
-// Bytes gathered and handed over in large chunks; a failed write throws.
-class ChunkedOutput
-{
-public:
-    explicit ChunkedOutput(QIODevice &device)
-        : m_device(device)
-    {
-        m_buffer.reserve(Chunk + 4096);
-    }
-    std::string &buffer() { return m_buffer; }
-    void lineDone()
-    {
-        if (m_buffer.size() >= Chunk)
-            flush();
-    }
-    void flush()
-    {
-        const auto size = static_cast<qint64>(m_buffer.size());
-        if (m_device.write(m_buffer.data(), size) != size)
-            throw Error(QCoreApplication::translate("TextExport", "Não foi possível gravar: %1")
-                            .arg(m_device.errorString()));
-        m_buffer.clear();
-    }
-
-private:
-    static constexpr size_t Chunk = 64 * 1024;
-    QIODevice &m_device;
-    std::string m_buffer;
-};
 
 // Whether a spreadsheet could take the text for a formula: it begins with a
 // character that starts one, or with a tab or carriage return, which some
@@ -83,17 +53,19 @@ void appendCsvField(std::string &out, const QString &text, char separator)
 
 void appendTsvField(std::string &out, const QString &text, char)
 {
-    const QByteArray bytes = text.toUtf8();
-    SearchTsvWriter::appendEscaped(out, bytes.constData(), static_cast<size_t>(bytes.size()));
+    TsvField::append(out, text);
 }
 
 using AppendField = void (*)(std::string &, const QString &, char);
 
-void writeText(const ExportTable &table, QIODevice &device, char separator, const char *lineEnd,
-    AppendField appendField, bool keys, TextExport::Formulas formulas)
+// `start`: bytes before the header.
+void writeText(const ExportTable &table, QIODevice &device, const char *start, char separator,
+    const char *lineEnd, AppendField appendField, bool keys, TextExport::Formulas formulas)
 {
-    ChunkedOutput output(device);
+    BufferedWriter output(
+        device, QCoreApplication::translate("TextExport", "Não foi possível gravar: %1"));
     std::string &out = output.buffer();
+    out += start;
     const int columns = table.columnCount();
     // By the column's type, not the text: "-1,50" in an amount column is a
     // number, the same text in a client's name is not.
@@ -132,15 +104,14 @@ char TextExport::csvSeparator(const QLocale &locale)
 
 void TextExport::writeCsv(const ExportTable &table, QIODevice &device, char separator)
 {
-    if (device.write("\xEF\xBB\xBF", 3) != 3)
-        throw Error(QCoreApplication::translate("TextExport", "Não foi possível gravar: %1")
-                        .arg(device.errorString()));
-    writeText(table, device, separator, "\r\n", appendCsvField, false, Formulas::Guarded);
+    // The byte order mark.
+    writeText(
+        table, device, "\xEF\xBB\xBF", separator, "\r\n", appendCsvField, false, Formulas::Guarded);
 }
 
 void TextExport::writeTsv(const ExportTable &table, QIODevice &device, bool keys, Formulas formulas)
 {
-    writeText(table, device, '\t', "\n", appendTsvField, keys, formulas);
+    writeText(table, device, "", '\t', "\n", appendTsvField, keys, formulas);
 }
 
 } // namespace Sobrela

@@ -1,59 +1,37 @@
 #include "EntryListWriter.h"
 
-#include "core/common/Error.h"
+#include "core/common/BufferedWriter.h"
+#include "core/common/TsvField.h"
 #include "PageTokens.h"
 #include "ReportPages.h"
 
 #include <QIODevice>
 
+#include <string>
+
 namespace Sobrela {
-
-namespace {
-
-void appendEscaped(QByteArray &out, const QByteArray &text)
-{
-    for (char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-} // namespace
 
 void EntryListWriter::write(const ReportPages &pages, const PageTokens &tokens, QIODevice &device)
 {
-    QByteArray chunk;
-    auto flush = [&] {
-        if (device.write(chunk) != chunk.size())
-            throw Error(
-                QStringLiteral("Não foi possível gravar a lista: %1").arg(device.errorString()));
-        chunk.clear();
-    };
+    BufferedWriter output(device, QStringLiteral("Não foi possível gravar a lista: %1"));
+    std::string &out = output.buffer();
     for (qsizetype i = 0; i < pages.entryCount(); ++i) {
         const ReportPages::Entry &e = pages.entry(i);
-        chunk += QByteArray::number(e.page) + '\t' + QByteArray::number(e.line) + '\t'
-            + QByteArray::number(e.column) + '\t' + e.fonte().names().toLatin1() + '\t'
-            + TextPlacement::letter(e.alignment) + '\t';
-        appendEscaped(chunk, tokens.apply(pages.text(e)).toUtf8());
-        chunk += '\n';
-        if (chunk.size() > (1 << 16))
-            flush();
+        out += std::to_string(e.page);
+        out += '\t';
+        out += std::to_string(e.line);
+        out += '\t';
+        out += std::to_string(e.column);
+        out += '\t';
+        out += e.fonte().names().toLatin1().toStdString();
+        out += '\t';
+        out += TextPlacement::letter(e.alignment);
+        out += '\t';
+        TsvField::append(out, tokens.apply(pages.text(e)));
+        out += '\n';
+        output.lineDone();
     }
-    flush();
+    output.flush();
 }
 
 } // namespace Sobrela

@@ -1,6 +1,7 @@
 #include "SearchTsvWriter.h"
 
-#include "core/common/Error.h"
+#include "core/common/BufferedWriter.h"
+#include "core/common/TsvField.h"
 #include "core/data/SqlField.h"
 #include "core/data/SqlQuery.h"
 #include "core/money/DisplayBytes.h"
@@ -45,82 +46,21 @@ CellForm formOf(FieldType delivered, DisplayFormat::Pattern pattern)
     return CellForm::Field;
 }
 
-void appendEscapedText(std::string &out, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    SearchTsvWriter::appendEscaped(out, bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-class Output
-{
-public:
-    explicit Output(QIODevice &device)
-        : m_device(device)
-    {
-        m_buffer.reserve(Chunk + 4096);
-    }
-
-    std::string &buffer() { return m_buffer; }
-
-    void endLine()
-    {
-        m_buffer += '\n';
-        if (m_buffer.size() >= Chunk)
-            flush();
-    }
-
-    void flush()
-    {
-        const auto size = static_cast<qint64>(m_buffer.size());
-        if (m_device.write(m_buffer.data(), size) != size)
-            throw Error(
-                QStringLiteral("Não foi possível gravar a saída: %1").arg(m_device.errorString()));
-        m_buffer.clear();
-    }
-
-private:
-    static constexpr size_t Chunk = 64 * 1024;
-    QIODevice &m_device;
-    std::string m_buffer;
-};
-
 } // namespace
-
-void SearchTsvWriter::appendEscaped(std::string &out, const char *data, size_t length)
-{
-    for (size_t i = 0; i < length; ++i) {
-        const char c = data[i];
-        switch (c) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
 
 void SearchTsvWriter::write(const SqlQuery &items, const ItemSearch::Totals &totals,
     QIODevice &device, const QLocale &locale)
 {
-    Output output(device);
+    BufferedWriter output(device, QStringLiteral("Não foi possível gravar a saída: %1"));
     std::string &out = output.buffer();
     const int fieldCount = items.fieldCount();
     for (int f = 0; f < fieldCount; ++f) {
         if (f > 0)
             out += '\t';
-        appendEscapedText(out, items.field(f).fieldName());
+        TsvField::append(out, items.field(f).fieldName());
     }
-    output.endLine();
+    out += '\n';
+    output.lineDone();
 
     const ResultSet &result = items.result();
     std::vector<SqlField> fields;
@@ -145,7 +85,7 @@ void SearchTsvWriter::write(const SqlQuery &items, const ItemSearch::Totals &tot
             const int c = columns[static_cast<size_t>(f)];
             const CellForm form = forms[static_cast<size_t>(f)];
             if (form == CellForm::Field) {
-                appendEscapedText(out, fields[static_cast<size_t>(f)].displayTextAt(row));
+                TsvField::append(out, fields[static_cast<size_t>(f)].displayTextAt(row));
                 continue;
             }
             if (result.isNull(row, c))
@@ -181,23 +121,26 @@ void SearchTsvWriter::write(const SqlQuery &items, const ItemSearch::Totals &tot
                 const QByteArray bytes = result.textBytesAt(row, c);
                 // Bytes that are not UTF-8 are written as the text reads them.
                 if (QByteArrayView(bytes).isValidUtf8())
-                    appendEscaped(out, bytes.constData(), static_cast<size_t>(bytes.size()));
+                    TsvField::append(out, bytes.constData(), static_cast<size_t>(bytes.size()));
                 else
-                    appendEscapedText(out, result.textAt(row, c));
+                    TsvField::append(out, result.textAt(row, c));
                 break;
             }
             case CellForm::Field:
                 break;
             }
         }
-        output.endLine();
+        out += '\n';
+        output.lineDone();
     }
     out += "VENDA\t";
     out += DisplayFormat::amount(totals.sales, locale).toStdString();
-    output.endLine();
+    out += '\n';
+    output.lineDone();
     out += "SOBRELA\t";
     out += DisplayFormat::amount(totals.sobrela, locale).toStdString();
-    output.endLine();
+    out += '\n';
+    output.lineDone();
     output.flush();
 }
 

@@ -4,8 +4,6 @@
 
 #include <QLocale>
 
-#include <string>
-
 class QIODevice;
 
 namespace Sobrela {
@@ -16,14 +14,11 @@ class SqlQuery;
 // header line with the field names, one line per row with each value as the
 // grid shows it (empty for null), then the lines "VENDA<TAB>total" and
 // "SOBRELA<TAB>total". In a value a tab, carriage return, line feed and
-// backslash are written as \t, \r, \n and \\ (as mariadb --batch writes them),
-// so that every row stays on its line. UTF-8.
+// backslash are written as \t, \r, \n and \\ (TsvField), so that every row
+// stays on its line. UTF-8.
 class SearchTsvWriter
 {
 public:
-    // Appends a value's UTF-8 bytes escaped as above.
-    static void appendEscaped(std::string &out, const char *data, size_t length);
-
     // Throws Error when the device does not take the bytes.
     static void write(const SqlQuery &items, const ItemSearch::Totals &totals, QIODevice &device,
         const QLocale &locale = QLocale());

@@ -1,9 +1,7 @@
 #include "GridExportCommand.h"
 
+#include "core/export/ExportFormats.h"
 #include "core/export/GridExportTable.h"
-#include "core/export/TextExport.h"
-#include "core/export/XlsxExport.h"
-#include "core/platform/OutputFile.h"
 #include "core/search/ItemListModel.h"
 #include "gridwidgets/DataGrid.h"
 #include "gridwidgets/GridHeader.h"
@@ -16,6 +14,17 @@
 #include <QScopeGuard>
 
 namespace Sobrela {
+
+namespace {
+
+// What a name the window does not know gets: CSV, which every spreadsheet
+// and text editor reads.
+const ExportFormat &otherNames()
+{
+    return *ExportFormats::find(QStringLiteral("csv"));
+}
+
+} // namespace
 
 GridExportCommand::GridExportCommand(DataGrid *grid, const ItemListModel *items)
     : QObject(grid)
@@ -47,32 +56,31 @@ void GridExportCommand::exportTo(const QString &fileName) const
     write(GridExportTable(*m_grid->rows(), *m_items, shownColumns()), fileName);
 }
 
-void GridExportCommand::write(const ExportTable &table, const QString &fileName)
-{
-    if (fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        XlsxExport::write(table, fileName);
-    else
-        OutputFile::write(fileName, [&table](QIODevice &out) { TextExport::writeCsv(table, out); });
-}
-
-QString GridExportCommand::csvFilter()
-{
-    return TextExport::csvSeparator() == ';' ? tr("Texto separado por ponto e vírgula (*.csv)")
-                                             : tr("Texto separado por vírgulas (*.csv)");
-}
-
 QString GridExportCommand::askFileName(QWidget *window)
 {
+    const std::vector<const ExportFormat *> formats = ExportFormats::forWindow();
+    QStringList filters;
+    for (const ExportFormat *format : formats)
+        filters << format->filter();
     QString selected;
-    const QString fileName = QFileDialog::getSaveFileName(window, tr("Exportar"), QString(),
-        tr("Planilha do Excel (*.xlsx)") + QLatin1String(";;") + csvFilter(), &selected);
+    const QString fileName = QFileDialog::getSaveFileName(
+        window, tr("Exportar"), QString(), filters.join(QLatin1String(";;")), &selected);
     if (fileName.isEmpty())
         return QString();
-    QString target = fileName;
-    if (QFileInfo(target).suffix().isEmpty())
-        target += selected.contains(QLatin1String("xlsx")) ? QLatin1String(".xlsx")
-                                                           : QLatin1String(".csv");
-    return target;
+    if (!QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    const ExportFormat *chosen = &otherNames();
+    for (const ExportFormat *format : formats) {
+        if (format->filter() == selected)
+            chosen = format;
+    }
+    return fileName + QLatin1Char('.') + chosen->suffix;
+}
+
+void GridExportCommand::write(const ExportTable &table, const QString &fileName)
+{
+    const ExportFormat *format = ExportFormats::forFileName(fileName);
+    (format ? *format : otherNames()).write(table, fileName);
 }
 
 void GridExportCommand::run()

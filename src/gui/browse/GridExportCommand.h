@@ -6,6 +6,7 @@
 #include <vector>
 
 class QAction;
+class QWidget;
 
 namespace Sobrela {
 
@@ -25,19 +26,18 @@ public:
     QAction *action() const { return m_action; }
     // The grid's shown columns, in the order shown.
     std::vector<int> shownColumns() const;
-    // Writes by the name's suffix: ".xlsx" a workbook, else CSV with the
-    // locale's separator. Throws Error.
+    // Writes by the name's suffix, among the formats the window offers
+    // (ExportFormats): ".xlsx" a workbook, any other CSV with the locale's
+    // separator. Throws Error.
     void exportTo(const QString &fileName) const;
 
-    // What the command does with any table, for the other windows that
-    // export as the grid does: the file dialog (the chosen type's suffix
-    // added to a name without one; empty when cancelled), and the writing.
+    // The command's two steps for any table: the file dialog offering the
+    // window's formats (the chosen one's suffix added to a name without one;
+    // empty when cancelled), and the writing by the name as above.
     static QString askFileName(QWidget *window);
     static void write(const ExportTable &table, const QString &fileName);
 
 private:
-    // The CSV choice of the file dialog, naming the separator it writes.
-    static QString csvFilter();
     void run();
 
     DataGrid *m_grid;
