@@ -554,33 +554,35 @@ void tst_Export::linkedTargets()
     // The file the link names is as it was, and no temporary file is left.
     QCOMPARE(listing(dir.path()), expected);
 #endif
-    // The one escaping of a TSV value, the search's, the exports', the report's
-    // list and the grid's "Copiar": what would end a field or a line, where it
-    // stands in the value, and nothing else.
-    void tst_Export::tsvFieldsStayInPlace_data()
-    {
-        QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<QByteArray>("written");
-        QTest::newRow("empty") << QByteArray() << QByteArray();
-        QTest::newRow("nothing to escape")
-            << QByteArray("Ana, \"A\"; Ltda") << QByteArray("Ana, \"A\"; Ltda");
-        QTest::newRow("at both ends") << QByteArray("\tmeio\\") << QByteArray("\\tmeio\\\\");
-        QTest::newRow("side by side") << QByteArray("a\r\n\t\\b") << QByteArray("a\\r\\n\\t\\\\b");
-        QTest::newRow("only escapes") << QByteArray("\n\n") << QByteArray("\\n\\n");
-        QTest::newRow("accents around")
-            << QByteArray("Conceição\tJoão") << QByteArray("Conceição\\tJoão");
-        QTest::newRow("nul kept") << QByteArray("a\0b", 3) << QByteArray("a\0b", 3);
-    }
+}
 
-    void tst_Export::tsvFieldsStayInPlace()
-    {
-        QFETCH(QByteArray, value);
-        QFETCH(QByteArray, written);
-        std::string out = "x\t"; // appended to what is there
-        TsvField::append(out, value.constData(), static_cast<size_t>(value.size()));
-        QCOMPARE(QByteArray::fromStdString(out), "x\t" + written);
-        QCOMPARE(TsvField::escaped(QString::fromUtf8(value)), QString::fromUtf8(written));
-    }
+// The one escaping of a TSV value, the search's, the exports', the report's
+// list and the grid's "Copiar": what would end a field or a line, where it
+// stands in the value, and nothing else.
+void tst_Export::tsvFieldsStayInPlace_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("nothing to escape")
+        << QByteArray("Ana, \"A\"; Ltda") << QByteArray("Ana, \"A\"; Ltda");
+    QTest::newRow("at both ends") << QByteArray("\tmeio\\") << QByteArray("\\tmeio\\\\");
+    QTest::newRow("side by side") << QByteArray("a\r\n\t\\b") << QByteArray("a\\r\\n\\t\\\\b");
+    QTest::newRow("only escapes") << QByteArray("\n\n") << QByteArray("\\n\\n");
+    QTest::newRow("accents around")
+        << QByteArray("Conceição\tJoão") << QByteArray("Conceição\\tJoão");
+    QTest::newRow("nul kept") << QByteArray("a\0b", 3) << QByteArray("a\0b", 3);
+}
 
-    SOBRELA_TEST_GUILESS_MAIN(tst_Export)
+void tst_Export::tsvFieldsStayInPlace()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, written);
+    std::string out = "x\t"; // appended to what is there
+    TsvField::append(out, value.constData(), static_cast<size_t>(value.size()));
+    QCOMPARE(QByteArray::fromStdString(out), "x\t" + written);
+    QCOMPARE(TsvField::escaped(QString::fromUtf8(value)), QString::fromUtf8(written));
+}
+
+SOBRELA_TEST_GUILESS_MAIN(tst_Export)
 #include "tst_export.moc"
