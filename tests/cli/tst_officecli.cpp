@@ -143,10 +143,11 @@ void tst_OfficeCli::summaryAsTsvAndCsv()
     const QList<QByteArray> rows = read(csv).split('\n');
     QCOMPARE(rows.first(),
         QByteArray("\xEF\xBB\xBF"
-                   "CÓDIGO,VENDEDOR,PEDIDOS,ITENS,VENDA,SOBRELA,SOBRELA % DA VENDA,"
-                   "SOBRELA % DA TABELA,SEM P.TABELA\r"));
+                   "CÓDIGO;VENDEDOR;PEDIDOS;ITENS;VENDA;SOBRELA;SOBRELA % DA VENDA;"
+                   "SOBRELA % DA TABELA;SEM P.TABELA\r"));
     // Only order 2001 was invoiced: Bruno's two items, the product listed twice.
-    QCOMPARE(rows.at(2), QByteArray("2,Bruno,1,3,\"35,00\",\"3,50\",\"10,00 %\",\"11,11 %\",0\r"));
+    // The decimal comma of pt_BR: ";" between the fields, so no value needs quotes.
+    QCOMPARE(rows.at(2), QByteArray("2;Bruno;1;3;35,00;3,50;10,00 %;11,11 %;0\r"));
     const QString xlsx = folder.filePath(QStringLiteral("resumo.xlsx"));
     r = run(QStringList { "resumo", "--formato", "xlsx", "--saida", xlsx } + period);
     QCOMPARE(r.status, 0);

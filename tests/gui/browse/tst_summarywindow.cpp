@@ -160,7 +160,7 @@ void tst_SummaryWindow::sortsExportsAndOpensASalesperson()
     QStringList exported;
     for (const QByteArray &line : file.readAll().split('\n').mid(1))
         if (!line.isEmpty())
-            exported << QString::fromUtf8(line.left(line.indexOf(',')));
+            exported << QString::fromUtf8(line.left(line.indexOf(';')));
     QStringList expected = order == Qt::AscendingOrder ? ascending : descending;
     expected.last() = QString(); // the total's code column is empty
     QCOMPARE(exported, expected);
