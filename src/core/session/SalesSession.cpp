@@ -3,7 +3,6 @@
 #include "core/common/Error.h"
 #include "core/data/SqlQuery.h"
 #include "core/money/DisplayFormat.h"
-#include "core/prices/PriceCorrection.h"
 #include "core/prices/TableZeroing.h"
 #include "core/report/TRDprint.h"
 #include "core/search/ItemRow.h"
@@ -88,7 +87,7 @@ bool SalesSession::isListedSalesperson(qint32 code) const
     return false;
 }
 
-void SalesSession::correctPrices(const std::function<bool()> &onlyZero,
+PriceCorrection::Outcome SalesSession::correctPrices(const std::function<bool()> &onlyZero,
     const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn)
 {
     PriceCorrection correction(&m_connection);
@@ -96,7 +95,7 @@ void SalesSession::correctPrices(const std::function<bool()> &onlyZero,
     header.operation = PriceJournal::Operation::Correction;
     header.onlyZero = onlyZero();
     correction.setJournal(&journal(), header);
-    correction.run(*m_items, onlyZero, progress, mayGoOn);
+    return correction.run(*m_items, onlyZero, progress, mayGoOn);
 }
 
 void SalesSession::zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay)
@@ -116,10 +115,18 @@ PriceJournal &SalesSession::journal()
             problem = error.message();
         }
         m_journal = std::make_unique<PriceJournal>(&m_connection, name);
+        m_journal->setConsent(m_journalConsent);
         if (!problem.isEmpty())
             m_journal->setUnavailable(problem);
     }
     return *m_journal;
+}
+
+void SalesSession::setJournalConsent(PriceJournal::Consent consent)
+{
+    m_journalConsent = std::move(consent);
+    if (m_journal)
+        m_journal->setConsent(m_journalConsent);
 }
 
 QString SalesSession::takeJournalWarning()
