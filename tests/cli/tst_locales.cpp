@@ -221,14 +221,14 @@ void tst_Locales::hostNumericLocale()
     // 19.90 + 7.5 %, and 4.50 + 0 %.
     PriceCorrection correction(connection.get());
     QVERIFY(items.locate(QStringLiteral("coditem"), 13));
-    double stored = 0;
+    std::optional<double> stored;
     DB_TRY(stored = correction.correctRow(items, items.currentRow()));
     QCOMPARE(correction.PerAcresimo.count(), qint64(75000));
-    QCOMPARE(stored, 21.39);
+    QCOMPARE(stored, std::optional<double>(21.39));
     QCOMPARE(db.value(QStringLiteral("select ptabela from pedidoitens where coditem = 13")), 21.39);
     QVERIFY(items.locate(QStringLiteral("coditem"), 1));
     DB_TRY(stored = correction.correctRow(items, items.currentRow()));
-    QCOMPARE(stored, 4.50);
+    QCOMPARE(stored, std::optional<double>(4.50));
 }
 
 tst_Locales::Outputs tst_Locales::runPrograms(const QString &schema, const QString &locale)

@@ -50,19 +50,8 @@ TestDatabase::TestDatabase(const QString &purpose, TestServer *server)
     m_admin = host.connect(m_name);
     m_admin->runScript(readSourceFile("db/schema.sql"));
 
-    // The account as an installation makes it; the name and the password reach
-    // the script as bound values in its session variables.
     m_password = newPassword();
-    SqlParam account;
-    account.setText(m_name);
-    SqlParam password;
-    password.setText(QString::fromLatin1(m_password));
-    SqlParam journal;
-    journal.setText(journalName());
-    m_admin->run(
-        QStringLiteral("SET @sobrela_user = ?, @sobrela_password = ?, @sobrela_journal = ?"),
-        { &account, &password, &journal }, nullptr);
-    m_admin->runScript(readSourceFile("db/sobrela-account.sql"));
+    makeAccount(m_name, m_password);
 
     writeSetting(QStringLiteral("sys.txt"), "127.0.0.1\n");
     writeSetting(QStringLiteral("porta.txt"), QByteArray::number(host.port()) + "\n");
@@ -72,12 +61,41 @@ TestDatabase::TestDatabase(const QString &purpose, TestServer *server)
     TestFileAccess::makePrivate(m_settingsDir.filePath(QStringLiteral("sobrela.cnf")));
 }
 
+void TestDatabase::makeAccount(const QString &name, const QByteArray &secret)
+{
+    // The account as an installation makes it; the name and the password reach
+    // the script as bound values in its session variables.
+    SqlParam account;
+    account.setText(name);
+    SqlParam password;
+    password.setText(QString::fromLatin1(secret));
+    SqlParam journal;
+    journal.setText(journalName());
+    m_admin->run(
+        QStringLiteral("SET @sobrela_user = ?, @sobrela_password = ?, @sobrela_journal = ?"),
+        { &account, &password, &journal }, nullptr);
+    m_admin->runScript(readSourceFile("db/sobrela-account.sql"));
+}
+
+std::unique_ptr<DbConnection> TestDatabase::connectAsSecondAccount()
+{
+    if (m_secondPassword.isEmpty()) {
+        m_secondPassword = newPassword();
+        makeAccount(secondAccount(), m_secondPassword);
+    }
+    auto connection = connect();
+    connection->setUser(secondAccount());
+    connection->setPassword(m_secondPassword);
+    return connection;
+}
+
 TestDatabase::~TestDatabase()
 {
     try {
         auto root = m_server->connect();
         root->runScript("DROP DATABASE IF EXISTS " + m_name.toLatin1() + ";DROP DATABASE IF EXISTS "
-            + journalName().toLatin1() + ";DROP USER IF EXISTS " + m_name.toLatin1() + "@'%'");
+            + journalName().toLatin1() + ";DROP USER IF EXISTS " + m_name.toLatin1()
+            + "@'%';DROP USER IF EXISTS " + secondAccount().toLatin1() + "@'%'");
     } catch (const std::exception &) {
         // A test that stopped the server leaves its database to the server's folder.
     }

@@ -47,6 +47,11 @@ public:
     // A new connection as the program's account to this database, as the
     // program's own connection (not yet open).
     std::unique_ptr<DbConnection> connect() const;
+    // A new connection to this database as a second account made as the first
+    // one (another user of the same installation); the account is made on
+    // first use and goes with the database.
+    std::unique_ptr<DbConnection> connectAsSecondAccount();
+    QString secondAccount() const { return m_name + QStringLiteral("_2"); }
     // A connection as root to this database, for fixtures and checks.
     DbConnection &admin() { return *m_admin; }
     // Opens admin() afresh. After the server was stopped and started its old
@@ -66,9 +71,12 @@ public:
     void writeSetting(const QString &fileName, const QByteArray &contents) const;
 
 private:
+    void makeAccount(const QString &name, const QByteArray &password);
+
     TestServer *m_server;
     QString m_name;
     QByteArray m_password;
+    QByteArray m_secondPassword;
     std::unique_ptr<DbConnection> m_admin;
     QTemporaryDir m_settingsDir;
     QTemporaryDir m_emptyDir;

@@ -20,6 +20,10 @@ public:
     // that the next statement has to open it again.
     bool isConnectionError() const { return isConnectionErrorCode(m_code); }
     static bool isConnectionErrorCode(unsigned code);
+    // Whether the server gave up on a lock another session holds (a deadlock,
+    // or a wait past innodb_lock_wait_timeout): the same work may succeed when
+    // tried again, in a new transaction.
+    bool isLockConflict() const { return m_code == 1213 || m_code == 1205; }
 
 private:
     unsigned m_code;

@@ -19,14 +19,16 @@ void JournalRunListModel::setRuns(const QList<PriceJournal::Run> &runs)
 
 QString JournalRunListModel::statusText(const PriceJournal::Run &run)
 {
+    // The message says what the run met: items kept, a connection lost.
     if (run.status == QLatin1String("concluida"))
-        return tr("concluída");
+        return run.message.isEmpty() ? tr("concluída") : tr("concluída: %1").arg(run.message);
     if (run.status == QLatin1String("interrompida"))
-        return tr("interrompida pelo usuário");
+        return run.message.isEmpty() ? tr("interrompida pelo usuário")
+                                     : tr("interrompida: %1").arg(run.message);
     if (run.status == QLatin1String("falhou"))
         return tr("falhou no item %1: %2").arg(run.failedAt).arg(run.message);
-    // Still running, or cut off by a lost connection.
-    return tr("não terminou");
+    // A run whose connection is gone is found and marked when the runs are read.
+    return tr("em andamento");
 }
 
 int JournalRunListModel::rowCount(const QModelIndex &parent) const

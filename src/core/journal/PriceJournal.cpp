@@ -8,6 +8,7 @@
 #include "core/platform/SystemIdentity.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QHash>
 
 #include <functional>
@@ -205,15 +206,36 @@ void PriceJournal::markUnavailable(const QString &reason)
     m_problem = reason;
 }
 
+QString PriceJournal::unavailableText() const
+{
+    return QCoreApplication::translate(
+        "PriceJournal", "O histórico de preços (banco \"%1\") não pode ser usado: %2")
+        .arg(m_database, m_problem);
+}
+
 QString PriceJournal::takeWarning()
 {
     if (m_state != State::Unavailable || m_warned)
         return QString();
     m_warned = true;
-    return QCoreApplication::translate("PriceJournal",
-        "O histórico de preços (banco \"%1\") não pode ser usado: %2\n\nOs preços continuam "
-        "sendo gravados, mas sem registro no histórico até o programa ser aberto de novo.")
-        .arg(m_database, m_problem);
+    return unavailableText()
+        + QCoreApplication::translate("PriceJournal",
+            "\n\nNenhum preço será gravado sem registro no histórico sem que o programa "
+            "pergunte antes.");
+}
+
+void PriceJournal::allowStoringWithout()
+{
+    // Asked once, it need not be told again afterwards.
+    m_warned = true;
+    const QString question = unavailableText()
+        + QCoreApplication::translate("PriceJournal",
+            "\n\nGravar os preços mesmo assim, sem registro no histórico? O que for gravado "
+            "agora não poderá ser desfeito pelo Histórico.");
+    if (m_consent && m_consent(question))
+        return;
+    throw Declined(QCoreApplication::translate("PriceJournal", "Nenhum preço foi gravado: %1")
+                       .arg(unavailableText()));
 }
 
 bool PriceJournal::ensureReady()
@@ -284,13 +306,55 @@ qint64 PriceJournal::insertHeader(const RunHeader &header, const char *status, i
     return lastInsertId();
 }
 
+QString PriceJournal::runLockName(qint64 run) const
+{
+    // Server locks are named across every database: the journal's own name,
+    // hashed to keep within the 64 characters a name may have, tells apart
+    // the runs of two journals on one server.
+    const QByteArray digest
+        = QCryptographicHash::hash(m_database.toUtf8(), QCryptographicHash::Md5).toHex();
+    return QStringLiteral("sobrela_%1_%2").arg(QString::fromLatin1(digest.left(16))).arg(run);
+}
+
+void PriceJournal::markAbandonedRuns()
+{
+    // A run holds its lock from before its header can be seen until after its
+    // ending is written: under way with its lock free, its connection is gone.
+    const SqlParam prefix = textParam(runLockName(0).chopped(1));
+    ResultSet rows;
+    m_connection->run(QStringLiteral("select id from %1 where banco = coalesce(database(), '') "
+                                     "and situacao = 'em_andamento' "
+                                     "and is_free_lock(concat(?, id)) = 1")
+                          .arg(table("execucoes")),
+        { &prefix }, &rows);
+    const SqlParam message = textParam(
+        QCoreApplication::translate("PriceJournal", "a conexão com o servidor caiu antes do fim"));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const SqlParam id = int64Param(intAt(rows, r, 0));
+        m_connection->run(
+            QStringLiteral("update %1 e set situacao = 'interrompida', mensagem = ?, "
+                           "itens = (select count(*) from %2 i where i.execucao = e.id) "
+                           "where e.id = ? and e.situacao = 'em_andamento'")
+                .arg(table("execucoes"), table("itens")),
+            { &message, &id }, nullptr);
+    }
+}
+
 qint64 PriceJournal::beginRun(const RunHeader &header)
 {
     if (!ensureReady())
         return 0;
     try {
-        return insertHeader(header, "em_andamento", 0);
+        markAbandonedRuns();
+        // Nobody sees the header under way before its lock is held.
+        m_connection->begin();
+        const qint64 run = insertHeader(header, "em_andamento", 0);
+        const SqlParam name = textParam(runLockName(run));
+        m_connection->run(QStringLiteral("do get_lock(?, 0)"), { &name }, nullptr);
+        m_connection->commit();
+        return run;
     } catch (const DbError &error) {
+        m_connection->rollback();
         if (error.isConnectionError())
             throw;
         markUnavailable(error.message());
@@ -323,11 +387,31 @@ void PriceJournal::finishRun(
     } catch (const std::exception &) {
         // The header stays "em_andamento": what was stored has its rows all the same.
     }
+    try {
+        // After the ending: a run seen under way has its lock held.
+        const SqlParam name = textParam(runLockName(run));
+        m_connection->run(QStringLiteral("do release_lock(?)"), { &name }, nullptr);
+    } catch (const std::exception &) {
+        // A connection gone has let go of its locks.
+    }
 }
 
-void PriceJournal::recordCorrection(qint64 run, qint64 coditem, double newValue, PriceSource source,
-    const SqlParam &sourceTable, Money surcharge)
+bool PriceJournal::recordCorrection(qint64 run, qint64 coditem, double newValue, PriceSource source,
+    const SqlParam &sourceTable, Money surcharge, const SqlParam &expected, bool zeroTest)
 {
+    if (m_correctionSql.isEmpty())
+        // FOR UPDATE: the row read is the one stored over, locked until the
+        // commit, so nobody changes it in between.
+        m_correctionSql = QStringLiteral(
+            "insert into %1 (execucao, coditem, numped, anterior, novo, origem, "
+            "acrescimo, momento, usuario_banco, usuario_so, computador) "
+            "select ?, coditem, numped, ptabela, ?, "
+            "case when ? = 'nenhum' then 'nenhum' "
+            "when coalesce((select padrao from cadtabprecos where codtab = ? limit 1), "
+            "0) <> 0 then ? else 'base' end, "
+            "?, now(6), current_user(), ?, ? from pedidoitens where coditem = ? "
+            "and (ptabela <=> ? or (? <> 0 and coalesce(ptabela, 0) = 0)) for update")
+                              .arg(table("itens"));
     const SqlParam id = int64Param(run);
     const SqlParam stored = optionalDoubleParam(newValue);
     const SqlParam found = textParam(priceSourceCode(source));
@@ -338,17 +422,13 @@ void PriceJournal::recordCorrection(qint64 run, qint64 coditem, double newValue,
     const SqlParam osUser = textParam(m_osUser);
     const SqlParam computer = textParam(m_computer);
     const SqlParam item = int64Param(coditem);
-    m_connection->run(
-        QStringLiteral("insert into %1 (execucao, coditem, numped, anterior, novo, origem, "
-                       "acrescimo, momento, usuario_banco, usuario_so, computador) "
-                       "select ?, coditem, numped, ptabela, ?, "
-                       "case when ? = 'nenhum' then 'nenhum' "
-                       "when coalesce((select padrao from cadtabprecos where codtab = ? limit 1), "
-                       "0) <> 0 then ? else 'base' end, "
-                       "?, now(6), current_user(), ?, ? from pedidoitens where coditem = ?")
-            .arg(table("itens")),
-        { &id, &stored, &found, &sourceTable, &level, &percent, &osUser, &computer, &item },
-        nullptr);
+    SqlParam zero;
+    zero.setInt32(zeroTest ? 1 : 0);
+    return m_connection->run(m_correctionSql,
+               { &id, &stored, &found, &sourceTable, &level, &percent, &osUser, &computer, &item,
+                   &expected, &zero },
+               nullptr)
+        == 1;
 }
 
 qint64 PriceJournal::recordZeroing(qint64 run, QDate firstDay, QDate lastDay, qint32 salesperson)
@@ -367,59 +447,77 @@ qint64 PriceJournal::recordZeroing(qint64 run, QDate firstDay, QDate lastDay, qi
             "select ?, pedidoitens.coditem, pedidoitens.numped, pedidoitens.ptabela, 0, now(6), "
             "current_user(), ?, ? from pedidoitens, pedido "
             "where pedido.numped=pedidoitens.numped and pedido.dtpedido between ? and ? "
-            "and pedido.codfunc=?")
+            "and pedido.codfunc=? for update")
             .arg(table("itens")),
         { &id, &osUser, &computer, &first, &last, &code }, nullptr);
 }
 
-std::optional<qint64> PriceJournal::storeEdit(
-    const QString &updateSql, qint64 coditem, std::optional<double> value)
+std::optional<qint64> PriceJournal::storeEdit(const QString &updateSql, qint64 coditem,
+    std::optional<double> value, std::optional<double> expected)
 {
     if (!ensureReady())
         return std::nullopt;
     const SqlParam item = int64Param(coditem);
     const SqlParam stored = optionalDoubleParam(value);
-    m_connection->begin();
-    qint64 journalRow = 0;
-    try {
-        RunHeader header;
-        header.operation = Operation::Edit;
-        const qint64 run = insertHeader(header, "concluida", 1);
-        const SqlParam id = int64Param(run);
-        const SqlParam osUser = textParam(m_osUser);
-        const SqlParam computer = textParam(m_computer);
-        m_connection->run(
-            QStringLiteral("insert into %1 (execucao, coditem, numped, anterior, novo, momento, "
-                           "usuario_banco, usuario_so, computador) "
-                           "select ?, coditem, numped, ptabela, ?, now(6), current_user(), ?, ? "
-                           "from pedidoitens where coditem = ?")
-                .arg(table("itens")),
-            { &id, &stored, &osUser, &computer, &item }, nullptr);
-        journalRow = lastInsertId();
-    } catch (const DbError &error) {
-        m_connection->rollback();
-        if (error.isConnectionError())
-            throw;
-        markUnavailable(error.message());
-        return std::nullopt;
-    }
-    try {
-        const qint64 matched = m_connection->run(updateSql, { &stored, &item }, nullptr);
-        if (matched != 1) {
+    const SqlParam before = optionalDoubleParam(expected);
+    for (int attempt = 1;; ++attempt) {
+        m_connection->begin();
+        qint64 journalRow = 0;
+        try {
+            RunHeader header;
+            header.operation = Operation::Edit;
+            const qint64 run = insertHeader(header, "concluida", 1);
+            const SqlParam id = int64Param(run);
+            const SqlParam osUser = textParam(m_osUser);
+            const SqlParam computer = textParam(m_computer);
+            // Locked until the commit, and only as the dialog read it.
+            const qint64 recorded = m_connection->run(
+                QStringLiteral(
+                    "insert into %1 (execucao, coditem, numped, anterior, novo, momento, "
+                    "usuario_banco, usuario_so, computador) "
+                    "select ?, coditem, numped, ptabela, ?, now(6), current_user(), ?, ? "
+                    "from pedidoitens where coditem = ? and ptabela <=> ? for update")
+                    .arg(table("itens")),
+                { &id, &stored, &osUser, &computer, &item, &before }, nullptr);
+            if (recorded != 1) {
+                m_connection->rollback();
+                return 0;
+            }
+            journalRow = lastInsertId();
+        } catch (const DbError &error) {
             m_connection->rollback();
-            return matched;
+            if (error.isLockConflict() && attempt < LockAttempts)
+                continue;
+            if (error.isConnectionError() || error.isLockConflict())
+                throw;
+            markUnavailable(error.message());
+            return std::nullopt;
         }
-        // Kept as the column holds it, so that an undo finds it equal.
-        const SqlParam row = int64Param(journalRow);
-        m_connection->run(QStringLiteral("update %1 set novo = (select ptabela from pedidoitens "
-                                         "where coditem = ?) where id = ?")
-                              .arg(table("itens")),
-            { &item, &row }, nullptr);
-        m_connection->commit();
-        return matched;
-    } catch (...) {
-        m_connection->rollback();
-        throw;
+        try {
+            const qint64 matched
+                = m_connection->run(updateSql, { &stored, &item, &before }, nullptr);
+            if (matched != 1) {
+                m_connection->rollback();
+                return matched;
+            }
+            // Kept as the column holds it, so that an undo finds it equal.
+            const SqlParam row = int64Param(journalRow);
+            m_connection->run(
+                QStringLiteral("update %1 set novo = (select ptabela from pedidoitens "
+                               "where coditem = ?) where id = ?")
+                    .arg(table("itens")),
+                { &item, &row }, nullptr);
+            m_connection->commit();
+            return matched;
+        } catch (const DbError &error) {
+            m_connection->rollback();
+            if (error.isLockConflict() && attempt < LockAttempts)
+                continue;
+            throw;
+        } catch (...) {
+            m_connection->rollback();
+            throw;
+        }
     }
 }
 
@@ -433,29 +531,39 @@ qint64 PriceJournal::zeroing(
     header.lastDay = lastDay;
     const qint64 run = beginRun(header);
     if (run == 0) {
+        allowStoringWithout();
         update();
         return 0;
     }
     qint64 recorded = 0;
-    m_connection->begin();
-    try {
-        recorded = recordZeroing(run, firstDay, lastDay, salesperson);
-    } catch (const DbError &error) {
-        m_connection->rollback();
-        finishRun(run, Ending::Failed, 0, 1, error.message());
-        if (error.isConnectionError())
+    for (int attempt = 1;; ++attempt) {
+        m_connection->begin();
+        try {
+            recorded = recordZeroing(run, firstDay, lastDay, salesperson);
+        } catch (const DbError &error) {
+            // The journal took the run's header: what failed is more likely the
+            // order tables the rows are read from. Nothing is stored.
+            m_connection->rollback();
+            if (error.isLockConflict() && attempt < LockAttempts)
+                continue;
+            finishRun(run, Ending::Failed, 0, 1, error.message());
             throw;
-        markUnavailable(error.message());
-        update();
-        return 0;
-    }
-    try {
-        update();
-        m_connection->commit();
-    } catch (const std::exception &error) {
-        m_connection->rollback();
-        finishRun(run, Ending::Failed, 0, 1, QString::fromUtf8(error.what()));
-        throw;
+        }
+        try {
+            update();
+            m_connection->commit();
+            break;
+        } catch (const DbError &error) {
+            m_connection->rollback();
+            if (error.isLockConflict() && attempt < LockAttempts)
+                continue;
+            finishRun(run, Ending::Failed, 0, 1, error.message());
+            throw;
+        } catch (const std::exception &error) {
+            m_connection->rollback();
+            finishRun(run, Ending::Failed, 0, 1, QString::fromUtf8(error.what()));
+            throw;
+        }
     }
     finishRun(run, Ending::Complete, static_cast<int>(recorded));
     return run;
@@ -470,6 +578,7 @@ StatementRunner &PriceJournal::reads() const
 
 QList<PriceJournal::Run> PriceJournal::runs(QDate from, QDate to)
 {
+    markAbandonedRuns();
     return runsOn(reads(), from, to);
 }
 
@@ -579,20 +688,35 @@ PriceJournal::UndoResult PriceJournal::undo(qint64 run, const QSet<qint64> &only
             QCoreApplication::translate("PriceJournal", "A execução %1 não está no histórico.")
                 .arg(run));
     const QList<Item> recorded = itemsOn(*m_connection, run);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return undoOnce(run, *original, recorded, onlyItems);
+        } catch (const DbError &error) {
+            // The whole transaction went back: it is tried again from the start.
+            if (!error.isLockConflict() || attempt == LockAttempts)
+                throw;
+        }
+    }
+}
+
+PriceJournal::UndoResult PriceJournal::undoOnce(
+    qint64 run, const Run &original, const QList<Item> &recorded, const QSet<qint64> &onlyItems)
+{
     UndoResult result;
     m_connection->begin();
     try {
         RunHeader header;
         header.operation = Operation::Undo;
-        header.salesperson = original->salesperson;
-        header.firstDay = original->firstDay;
-        header.lastDay = original->lastDay;
+        header.salesperson = original.salesperson;
+        header.firstDay = original.firstDay;
+        header.lastDay = original.lastDay;
         header.undoes = run;
         result.undoRun = insertHeader(header, "em_andamento", 0);
         const SqlParam undoRun = int64Param(result.undoRun);
         const SqlParam osUser = textParam(m_osUser);
         const SqlParam computer = textParam(m_computer);
         QSet<qint64> listed;
+        int written = 0;
         // Newest first: an item stored twice in a run comes back to its first old value.
         for (auto it = recorded.crbegin(); it != recorded.crend(); ++it) {
             Item item = *it;
@@ -601,17 +725,25 @@ PriceJournal::UndoResult PriceJournal::undo(qint64 run, const QSet<qint64> &only
                 continue;
             const SqlParam code = int64Param(item.coditem);
             const SqlParam stored = optionalDoubleParam(item.newValue);
+            const SqlParam back = optionalDoubleParam(item.oldValue);
             ResultSet now;
-            m_connection->run(QStringLiteral("select ptabela, ptabela <=> ? from pedidoitens "
-                                             "where coditem = ? for update"),
-                { &stored, &code }, &now);
+            m_connection->run(QStringLiteral("select ptabela, ptabela <=> ?, ptabela <=> ? "
+                                             "from pedidoitens where coditem = ? for update"),
+                { &stored, &back, &code }, &now);
             item.exists = now.rowCount() > 0;
             item.current = item.exists ? optionalDouble(now, 0, 0) : std::nullopt;
             if (!item.exists || intAt(now, 0, 1) == 0) {
                 result.leftAlone.append(item);
                 continue;
             }
-            const SqlParam back = optionalDoubleParam(item.oldValue);
+            Item restored = item;
+            std::swap(restored.oldValue, restored.newValue);
+            restored.current = item.oldValue;
+            result.restored.append(restored);
+            // Already the old value (the run stored it unchanged): nothing to write.
+            if (intAt(now, 0, 2) != 0)
+                continue;
+            ++written;
             m_connection->run(
                 QStringLiteral("insert into %1 (execucao, coditem, numped, anterior, novo, "
                                "momento, usuario_banco, usuario_so, computador) "
@@ -621,10 +753,6 @@ PriceJournal::UndoResult PriceJournal::undo(qint64 run, const QSet<qint64> &only
                 { &undoRun, &back, &osUser, &computer, &code }, nullptr);
             m_connection->run(QStringLiteral("update pedidoitens set ptabela=?\nwhere coditem=?"),
                 { &back, &code }, nullptr);
-            Item restored = item;
-            std::swap(restored.oldValue, restored.newValue);
-            restored.current = item.oldValue;
-            result.restored.append(restored);
         }
         // Codes asked for that the run never stored are reported too.
         for (const qint64 code : onlyItems) {
@@ -634,7 +762,13 @@ PriceJournal::UndoResult PriceJournal::undo(qint64 run, const QSet<qint64> &only
                 result.leftAlone.append(missing);
             }
         }
-        const SqlParam count = int64Param(result.restored.size());
+        if (written == 0) {
+            // Nothing put back: no run of its own in the history.
+            m_connection->rollback();
+            result.undoRun = 0;
+            return result;
+        }
+        const SqlParam count = int64Param(written);
         m_connection->run(QStringLiteral("update %1 set situacao='concluida', itens=? where id=?")
                               .arg(table("execucoes")),
             { &count, &undoRun }, nullptr);

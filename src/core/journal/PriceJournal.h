@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/Error.h"
 #include "core/money/Money.h"
 #include "PriceSource.h"
 
@@ -26,7 +27,14 @@ class StatementRunner;
 // over the same connection, so that one transaction covers a store and its
 // journal row. It creates that database and its tables on first use. When it
 // cannot (no rights, no database), it is unavailable for the rest of the
-// session: the repairs go on without it, and warning() tells so once.
+// session, and no price is stored without it unless the front end's consent
+// (setConsent) allows it first, before anything is written.
+//
+// A run under way holds a named lock of the server (GET_LOCK) for as long as
+// its connection lives. A run still "em_andamento" whose lock is free lost its
+// connection: listing the runs or starting the next one marks it
+// "interrompida", with the items its journal rows count. Server locks are
+// visible to every account, unlike other users' connections.
 //
 // The database name is an identifier and is checked (letters, digits, "_");
 // every value goes as a bound parameter.
@@ -89,9 +97,20 @@ public:
     struct UndoResult
     {
         qint64 undoRun = 0;
-        QList<Item> restored; // newValue is the value put back
+        // newValue is the value put back; an item already at it is listed, not written.
+        QList<Item> restored;
         QList<Item> leftAlone; // current tells what is there now; !exists: item gone
     };
+
+    // What a refused consent throws: nothing was stored.
+    class Declined : public Error
+    {
+    public:
+        using Error::Error;
+    };
+    // Asked, with the question to put to the user, before a price is stored
+    // without the journal; true allows it.
+    using Consent = std::function<bool(const QString &question)>;
 
     PriceJournal(DbConnection *connection, const QString &database = defaultDatabase());
 
@@ -109,38 +128,47 @@ public:
     bool isUnavailable() const { return m_state == State::Unavailable; }
     QString problem() const { return m_problem; }
     // The message about an unavailable journal, the first time it is asked
-    // for; empty afterwards and while the journal works.
+    // for; empty afterwards, after a consent was asked, and while the journal works.
     QString takeWarning();
 
-    // Writes a run's header, by itself. 0 when the journal is unavailable
-    // (and then it stays so).
+    void setConsent(Consent consent) { m_consent = std::move(consent); }
+    // Before a price is stored without the journal: asks the consent, and
+    // throws Declined (nothing stored) when it refuses or there is none.
+    void allowStoringWithout();
+
+    // Writes a run's header and takes the run's lock, in one transaction.
+    // 0 when the journal is unavailable (and then it stays so).
     qint64 beginRun(const RunHeader &header);
     enum class Ending { Complete, Stopped, Failed };
-    // Records how the run ended. Never throws: a run cut by a lost connection
-    // keeps its header as it was.
+    // Records how the run ended and gives up its lock. Never throws: a run
+    // cut by a lost connection keeps its header until it is found abandoned.
     void finishRun(qint64 run, Ending ending, int items, int failedAt = 0,
         const QString &message = QString()) noexcept;
 
     // Inside the caller's transaction, before its update: the item's row as it
-    // stands now, with the price about to be stored. No row for an item that
-    // no longer exists.
-    void recordCorrection(qint64 run, qint64 coditem, double newValue, PriceSource source,
-        const SqlParam &sourceTable, Money surcharge);
-    // Inside the zeroing's transaction, before its update, with its conditions.
-    // Returns the count of items recorded.
+    // stands now, locked for the update, with the price about to be stored;
+    // but only where the row is still as the caller found it: its table price
+    // equal to `expected` (null-safe), or, with `zeroTest`, zero or null.
+    // Returns whether it recorded the item (false: changed since, or gone).
+    bool recordCorrection(qint64 run, qint64 coditem, double newValue, PriceSource source,
+        const SqlParam &sourceTable, Money surcharge, const SqlParam &expected, bool zeroTest);
+    // Inside the zeroing's transaction, before its update, with its conditions;
+    // the items are locked for the update. Returns the count of items recorded.
     qint64 recordZeroing(qint64 run, QDate firstDay, QDate lastDay, qint32 salesperson);
     // The zeroing's `update` inside one transaction with the journal rows of
     // the items it changes, taken by the same conditions just before it.
-    // Without a usable journal `update` runs by itself. Returns the run, or 0.
+    // Without a usable journal `update` runs by itself, once allowed (see
+    // allowStoringWithout). Returns the run, or 0.
     qint64 zeroing(
         QDate firstDay, QDate lastDay, qint32 salesperson, const std::function<void()> &update);
-    // The edit dialog's store (`updateSql` with the value and the code bound
-    // in that order), with its header and journal row, in one transaction.
-    // Returns the rows the update matched (the caller checks for one); nothing
-    // is kept unless exactly one matched. No value when the journal could not
-    // be used: then nothing was stored.
-    std::optional<qint64> storeEdit(
-        const QString &updateSql, qint64 coditem, std::optional<double> value);
+    // The edit dialog's store (`updateSql` with the value, the code and
+    // `expected` bound in that order), with its header and journal row, in
+    // one transaction, where the item's price still equals `expected`.
+    // Returns the rows the update matched: 1, or 0 when the item was changed
+    // since or is gone (then nothing is kept). No value when the journal
+    // could not be used: then nothing was stored.
+    std::optional<qint64> storeEdit(const QString &updateSql, qint64 coditem,
+        std::optional<double> value, std::optional<double> expected);
 
     // Runs of the order database, newest first, started between the two days
     // (server dates, both included; a null day leaves that side open).
@@ -150,9 +178,17 @@ public:
 
     // Puts back the old value of the run's items (all, or those whose codes
     // are given) where the current value still equals what the run stored,
-    // in one transaction, recorded as a run of its own. Items changed since,
-    // or gone, are left alone and listed. Throws DbError, Error.
+    // in one transaction, recorded as a run of its own (none when nothing had
+    // to be written: undoRun is 0). Items changed since, or gone, are left alone
+    // and listed. Throws DbError, Error.
     UndoResult undo(qint64 run, const QSet<qint64> &onlyItems = {});
+
+    // The server lock a run holds while it is under way.
+    QString runLockName(qint64 run) const;
+    // Marks "interrompida" the runs under way whose connection is gone.
+    void markAbandonedRuns();
+    // How often work that met another session's lock is tried in all.
+    static constexpr int LockAttempts = 5;
 
 private:
     enum class State { Unknown, Ready, Unavailable };
@@ -164,6 +200,9 @@ private:
     std::optional<Run> runOn(StatementRunner &source, qint64 id);
     QList<Item> itemsOn(StatementRunner &source, qint64 run);
     StatementRunner &reads() const;
+    QString unavailableText() const;
+    UndoResult undoOnce(qint64 run, const Run &original, const QList<Item> &recorded,
+        const QSet<qint64> &onlyItems);
 
     DbConnection *m_connection;
     StatementRunner *m_reads = nullptr;
@@ -171,6 +210,8 @@ private:
     State m_state = State::Unknown;
     QString m_problem;
     bool m_warned = false;
+    Consent m_consent;
+    QString m_correctionSql;
     QString m_osUser;
     QString m_computer;
 };

@@ -33,8 +33,9 @@ QStringList ItemPriceEdit::readStatement()
 
 QStringList ItemPriceEdit::updateStatement()
 {
+    // Only over the price the dialog read: another session's change since stays.
     return { QStringLiteral("update pedidoitens set ptabela=:ptabela"),
-        QStringLiteral("where coditem=:cod") };
+        QStringLiteral("where coditem=:cod"), QStringLiteral("and ptabela <=> :lido") };
 }
 
 void ItemPriceEdit::read(qint64 coditem)
@@ -66,32 +67,51 @@ void ItemPriceEdit::setText(const QString &text, const QLocale &locale)
     m_value = parse(text, locale);
 }
 
-bool ItemPriceEdit::store()
+ItemPriceEdit::Store ItemPriceEdit::store()
 {
     if (!hasItem() || !isChanged())
-        return false;
+        return Store::NothingToStore;
     SqlParam &price = m_update->paramByName(QStringLiteral("ptabela"));
     if (m_value)
         price.setDouble(*m_value);
     else
         price.setNull();
     m_update->paramByName(QStringLiteral("cod")).setInt64(m_coditem);
+    SqlParam &asRead = m_update->paramByName(QStringLiteral("lido"));
+    if (m_stored)
+        asRead.setDouble(*m_stored);
+    else
+        asRead.setNull();
     std::optional<qint64> journaled;
     if (m_journal) {
-        // The same statement, its two values bound in order.
+        // The same statement, its three values bound in order.
         const QString sql = m_update->sqlText()
                                 .replace(QStringLiteral(":ptabela"), QStringLiteral("?"))
-                                .replace(QStringLiteral(":cod"), QStringLiteral("?"));
-        journaled = m_journal->storeEdit(sql, m_coditem, m_value);
+                                .replace(QStringLiteral(":cod"), QStringLiteral("?"))
+                                .replace(QStringLiteral(":lido"), QStringLiteral("?"));
+        journaled = m_journal->storeEdit(sql, m_coditem, m_value, m_stored);
+        if (!journaled)
+            m_journal->allowStoringWithout();
     }
     if (!journaled)
         m_update->execSql();
     // The connection counts matched rows, so an unchanged row still counts one.
     const qint64 found = journaled ? *journaled : m_update->rowsAffected();
+    if (found == 0) {
+        // Changed since it was read, or gone: which one, the item read afresh tells.
+        const std::optional<double> value = m_value;
+        const std::optional<double> before = m_stored;
+        read(m_coditem);
+        m_current = m_stored;
+        m_stored = before;
+        m_value = value;
+        if (hasItem())
+            return Store::ChangedElsewhere;
+    }
     if (found != 1)
         throw Error(QStringLiteral("Update failed. Found %1 records").arg(found));
     m_stored = m_value;
-    return true;
+    return Store::Stored;
 }
 
 void ItemPriceEdit::cancel()

@@ -19,7 +19,8 @@ class SqlQuery;
 //
 // The item is read and updated by its full 64-bit code, so no other item can
 // be read or written in its place. Nothing is ever inserted: with no item
-// read there is nothing to store. Errors are thrown (Error, DbError).
+// read there is nothing to store. Errors are thrown (Error, DbError; with a
+// journal that cannot be used and no consent, PriceJournal::Declined).
 class ItemPriceEdit
 {
 public:
@@ -47,10 +48,18 @@ public:
     // is not a number and leaves the buffer as it was.
     void setText(const QString &text, const QLocale &locale = QLocale());
 
-    // Sends one update when the buffer differs from the stored value (null
-    // against a value counts) and returns whether it sent one. Fails with
-    // "Update failed. Found %d records" unless exactly one row matched.
-    bool store();
+    enum class Store { NothingToStore, Stored, ChangedElsewhere };
+    // Sends one update when the buffer differs from the value read (null
+    // against a value counts), only over that value: when another session
+    // changed the item's price since it was read, nothing is stored, the
+    // price now is kept (currentValue) and the result says so. Fails with
+    // "Update failed. Found %d records" when the item is gone.
+    Store store();
+    // After ChangedElsewhere: the item's price found then.
+    std::optional<double> currentValue() const { return m_current; }
+    // After ChangedElsewhere, to store over the price found (it becomes the
+    // value read) with the next store(); the buffer stays.
+    void takeCurrentAsRead() { m_stored = m_current; }
     // Journals every store from now on, in one transaction with it.
     void setJournal(PriceJournal *journal) { m_journal = journal; }
     // Drops the edit and closes qryItem.
@@ -72,6 +81,7 @@ private:
     qint64 m_coditem = 0;
     std::optional<double> m_stored;
     std::optional<double> m_value;
+    std::optional<double> m_current;
 };
 
 } // namespace Sobrela

@@ -4,6 +4,7 @@
 #include "core/data/DbError.h"
 #include "core/data/SqlQuery.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QScopeGuard>
 
@@ -54,8 +55,23 @@ QStringList PriceCorrection::standingPriceStatement()
 
 QStringList PriceCorrection::updateStatement()
 {
+    // Only over the price the run went by: another session's change since stays.
     return { QStringLiteral("update pedidoitens set ptabela=:ptabela"),
-        QStringLiteral("where coditem=:cod") };
+        QStringLiteral("where coditem=:cod"),
+        QStringLiteral(
+            "and (ptabela <=> :esperado or (:zerada <> 0 and coalesce(ptabela, 0) = 0))") };
+}
+
+QString PriceCorrection::keptMessage(int kept)
+{
+    if (kept <= 0)
+        return QString();
+    if (kept == 1)
+        return QCoreApplication::translate(
+            "PriceCorrection", "1 item alterado por outra pessoa foi mantido");
+    return QCoreApplication::translate(
+        "PriceCorrection", "%1 itens alterados por outra pessoa foram mantidos")
+        .arg(kept);
 }
 
 double PriceCorrection::newPrice(double price, Money surcharge)
@@ -133,13 +149,14 @@ double PriceCorrection::price(const SqlParam &codtab, const SqlParam &codprod, Q
     return 0.0;
 }
 
-double PriceCorrection::correctRow(const SqlQuery &items, int row)
+std::optional<double> PriceCorrection::correctRow(const SqlQuery &items, int row, bool zeroTest)
 {
     const SqlField codForma = items.fieldByName(QStringLiteral("CodForma"));
     const SqlField codtab = items.fieldByName(QStringLiteral("codtab"));
     const SqlField codprod = items.fieldByName(QStringLiteral("codprod"));
     const SqlField dtpedido = items.fieldByName(QStringLiteral("dtpedido"));
     const SqlField coditem = items.fieldByName(QStringLiteral("coditem"));
+    const SqlField ptabela = items.fieldByName(QStringLiteral("ptabela"));
 
     SqlParam form, table, product;
     codForma.assignTo(form, row);
@@ -148,14 +165,55 @@ double PriceCorrection::correctRow(const SqlQuery &items, int row)
     surcharge(form);
     const double p = price(table, product, dtpedido.dateAt(row));
     const double stored = newPrice(p, PerAcresimo);
-    if (m_journalRun > 0)
-        m_journal->recordCorrection(
-            m_journalRun, coditem.largeIntAt(row), stored, m_source, m_sourceTable, PerAcresimo);
-    qCor->paramByName(QStringLiteral("ptabela")).setDouble(stored);
     // The full 64-bit code: a narrower one could name another item.
-    qCor->paramByName(QStringLiteral("cod")).setInt64(coditem.largeIntAt(row));
+    const qint64 code = coditem.largeIntAt(row);
+
+    // The price the run went by: the listed one, or what this run stored over it.
+    SqlParam &expected = qCor->paramByName(QStringLiteral("esperado"));
+    const auto ours = m_stored.constFind(code);
+    if (ours != m_stored.cend())
+        expected.setDouble(*ours);
+    else if (ptabela.isNullAt(row))
+        expected.setNull();
+    else
+        expected.setDouble(ptabela.floatAt(row));
+    if (m_journalRun > 0
+        && !m_journal->recordCorrection(
+            m_journalRun, code, stored, m_source, m_sourceTable, PerAcresimo, expected, zeroTest))
+        return std::nullopt;
+    qCor->paramByName(QStringLiteral("zerada")).setInt32(zeroTest ? 1 : 0);
+    qCor->paramByName(QStringLiteral("ptabela")).setDouble(stored);
+    qCor->paramByName(QStringLiteral("cod")).setInt64(code);
     qCor->execSql();
+    // The connection counts matched rows, so an unchanged price still counts one.
+    if (qCor->rowsAffected() != 1) {
+        // Journaled, the row is locked since its journal row was read.
+        if (m_journalRun > 0)
+            throw Error(QCoreApplication::translate(
+                "PriceCorrection", "O item %1 mudou entre o registro no histórico e a gravação.")
+                            .arg(code));
+        return std::nullopt;
+    }
+    m_stored.insert(code, stored);
     return stored;
+}
+
+std::optional<double> PriceCorrection::correctItem(const SqlQuery &items, int row, bool zeroTest)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return correctRow(items, row, zeroTest);
+        } catch (const DbError &error) {
+            if (!error.isLockConflict() || attempt == PriceJournal::LockAttempts)
+                throw;
+            // The server undid the item's transaction, or its last statement:
+            // the item starts again in a new one.
+            if (m_journalRun > 0) {
+                m_connection->rollback();
+                m_connection->begin();
+            }
+        }
+    }
 }
 
 void PriceCorrection::setJournal(PriceJournal *journal, const PriceJournal::RunHeader &header)
@@ -164,33 +222,43 @@ void PriceCorrection::setJournal(PriceJournal *journal, const PriceJournal::RunH
     m_header = header;
 }
 
-void PriceCorrection::run(SqlQuery &items, const std::function<bool()> &onlyZero,
-    const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn)
+PriceCorrection::Outcome PriceCorrection::run(SqlQuery &items,
+    const std::function<bool()> &onlyZero, const std::function<void(int)> &progress,
+    const std::function<bool()> &mayGoOn)
 {
+    Outcome outcome;
+    m_stored.clear();
     m_journalRun = m_journal ? m_journal->beginRun(m_header) : 0;
     if (m_journalRun == 0) {
-        walk(items, onlyZero, progress, mayGoOn, nullptr);
-        return;
+        if (m_journal)
+            m_journal->allowStoringWithout();
+        walk(items, onlyZero, progress, mayGoOn, outcome);
+        return outcome;
     }
-    int corrected = 0;
-    bool stopped = false;
     try {
         // One transaction per item, chained: each commit opens the next.
         m_connection->begin();
-        stopped = !walk(items, onlyZero, progress, mayGoOn, &corrected);
+        walk(items, onlyZero, progress, mayGoOn, outcome);
         m_connection->commit();
     } catch (const std::exception &error) {
         m_connection->rollback();
-        m_journal->finishRun(m_journalRun, PriceJournal::Ending::Failed, corrected, corrected + 1,
-            QString::fromUtf8(error.what()));
+        m_journal->finishRun(m_journalRun, PriceJournal::Ending::Failed, outcome.corrected,
+            outcome.corrected + outcome.keptChanged + 1, QString::fromUtf8(error.what()));
         throw;
     }
+    QString message = keptMessage(outcome.keptChanged);
+    // A run stopped with no message is read as stopped by the user.
+    if (outcome.stopped && !message.isEmpty())
+        message = QCoreApplication::translate("PriceCorrection", "pelo usuário; %1").arg(message);
     m_journal->finishRun(m_journalRun,
-        stopped ? PriceJournal::Ending::Stopped : PriceJournal::Ending::Complete, corrected);
+        outcome.stopped ? PriceJournal::Ending::Stopped : PriceJournal::Ending::Complete,
+        outcome.corrected, 0, message);
+    return outcome;
 }
 
-bool PriceCorrection::walk(SqlQuery &items, const std::function<bool()> &onlyZero,
-    const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn, int *corrected)
+void PriceCorrection::walk(SqlQuery &items, const std::function<bool()> &onlyZero,
+    const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn,
+    Outcome &outcome)
 {
     bool replaced = false;
     const QMetaObject::Connection watch
@@ -199,24 +267,29 @@ bool PriceCorrection::walk(SqlQuery &items, const std::function<bool()> &onlyZer
 
     const SqlField ptabela = items.fieldByName(QStringLiteral("ptabela"));
     const int count = items.recordCount();
+    const bool journaled = m_journalRun > 0;
     items.first();
     for (int row = 0; row < count; ++row) {
         // Events let through after the last item may have moved the cursor.
         if (items.currentRow() != row)
             items.moveTo(row);
-        if (!onlyZero() || ptabela.floatAt(row) == 0.0) {
-            correctRow(items, row);
-            if (corrected) {
+        const bool zeroTest = onlyZero();
+        if (!zeroTest || ptabela.floatAt(row) == 0.0) {
+            if (correctItem(items, row, zeroTest))
+                ++outcome.corrected;
+            else
+                ++outcome.keptChanged;
+            // Also after an item left alone: its row was locked for the check.
+            if (journaled)
                 m_connection->commitAndBegin();
-                ++*corrected;
-            }
         }
         items.next();
         progress(items.recNo());
-        if (replaced || !mayGoOn())
-            return row + 1 == count;
+        if (replaced || !mayGoOn()) {
+            outcome.stopped = row + 1 != count;
+            return;
+        }
     }
-    return true;
 }
 
 } // namespace Sobrela

@@ -6,10 +6,12 @@
 #include "core/money/Money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Sobrela {
 
@@ -23,15 +25,34 @@ class SqlQuery;
 //
 // One object is one run: it creates its three statements (qPrazo, qTab, qCor)
 // on the connection and releases them when it goes, also after a failure.
-// Every statement commits by itself, so a run that stops leaves the items
-// already corrected as they are. Server errors are thrown as DbError.
+// A run that stops leaves the items already corrected as they are. Server
+// errors are thrown as DbError.
+//
+// An item is stored only while its table price is still what the run went
+// by: the value the item list shows (or the one this run stored on it
+// before), or, for an item taken because its price is zero, zero or null.
+// An item another session changed since the list was read is left alone and
+// counted (Outcome::keptChanged).
 //
 // With a journal, every corrected item is one transaction: its journal row
-// and its store commit together or not at all, and the run's header says how
-// it ended. A journal that cannot be used leaves the walk as without one.
+// (read from the item's row locked for the update) and its store commit
+// together or not at all, and the run's header says how it ended. Without
+// one, the store is one conditional update. A journal that cannot be used is
+// gone without only where its consent allows (PriceJournal::allowStoringWithout).
+// An item that meets another session's lock (a deadlock, a lock wait timeout)
+// is tried again.
 class PriceCorrection
 {
 public:
+    struct Outcome
+    {
+        int corrected = 0; // items stored
+        int keptChanged = 0; // items changed by someone else since listed, or gone
+        bool stopped = false; // stopped before the last row
+    };
+    // "n itens alterados por outra pessoa foram mantidos"; empty for none.
+    static QString keptMessage(int kept);
+
     explicit PriceCorrection(DbConnection *connection);
     ~PriceCorrection();
     PriceCorrection(const PriceCorrection &) = delete;
@@ -65,8 +86,10 @@ public:
     // The journal run of the last run(); 0 when none was written.
     qint64 journalRun() const { return m_journalRun; }
 
-    // Corrects the item on `row` of the item result set and returns the price stored.
-    double correctRow(const SqlQuery &items, int row);
+    // Corrects the item on `row` of the item result set and returns the price
+    // stored; none when the item was left alone, changed since it was listed
+    // (with `zeroTest`: no longer zero or null) or gone.
+    std::optional<double> correctRow(const SqlQuery &items, int row, bool zeroTest = false);
 
     // The walk. Moves the item result to each row in turn (the grid follows
     // its cursor), asks `onlyZero` afresh for every item, and after each item
@@ -75,17 +98,18 @@ public:
     // stops the walk after the item in hand. A result replaced or closed
     // while `progress` lets events run also stops it: the walk never reads
     // rows of another result.
-    void run(SqlQuery &items, const std::function<bool()> &onlyZero,
+    Outcome run(SqlQuery &items, const std::function<bool()> &onlyZero,
         const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn);
 
     // The surcharge of the item in hand, in ten-thousandths of a percent point.
     Money PerAcresimo;
 
 private:
-    // False when it stopped before the last row.
-    bool walk(SqlQuery &items, const std::function<bool()> &onlyZero,
+    void walk(SqlQuery &items, const std::function<bool()> &onlyZero,
         const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn,
-        int *corrected);
+        Outcome &outcome);
+    // correctRow, tried again after another session's lock got in the way.
+    std::optional<double> correctItem(const SqlQuery &items, int row, bool zeroTest);
     bool lookUp(
         bool dated, const SqlParam &codtab, const SqlParam &codprod, QDate day, double *price);
 
@@ -98,6 +122,8 @@ private:
     PriceJournal *m_journal = nullptr;
     PriceJournal::RunHeader m_header;
     qint64 m_journalRun = 0;
+    // What this run stored, by item: an item listed twice finds it there.
+    QHash<qint64, double> m_stored;
 };
 
 } // namespace Sobrela

@@ -4,7 +4,6 @@
 #include "core/common/Error.h"
 #include "core/data/SqlQuery.h"
 #include "core/money/DisplayFormat.h"
-#include "core/prices/PriceCorrection.h"
 #include "core/prices/TableZeroing.h"
 #include "core/report/TRDprint.h"
 #include "core/search/ItemRow.h"
@@ -114,13 +113,13 @@ bool SalesSession::isListedSalesperson(qint32 code) const
 
 SalesSummary SalesSession::summarize(QDate firstDay, QDate lastDay, int filterPosition)
 {
-    SqlQuery rows(&m_connection, QStringLiteral("qryResumo"));
+    SqlQuery rows(&m_reads, QStringLiteral("qryResumo"));
     return SalesSummary::run(rows, *m_salespeople, firstDay, lastDay, filterPosition);
 }
 
 SalesChartData SalesSession::chartOfAll(QDate firstDay, QDate lastDay, int filterPosition)
 {
-    SqlQuery rows(&m_connection, QStringLiteral("qryGrafico"));
+    SqlQuery rows(&m_reads, QStringLiteral("qryGrafico"));
     rows.setSql(SalesSummary::itemStatement(filterPosition));
     rows.paramByName(QStringLiteral("d1")).setDate(firstDay);
     rows.paramByName(QStringLiteral("d2")).setDate(lastDay);
@@ -128,7 +127,7 @@ SalesChartData SalesSession::chartOfAll(QDate firstDay, QDate lastDay, int filte
     return SalesChartData::fromItems(rows, firstDay, lastDay);
 }
 
-void SalesSession::correctPrices(const std::function<bool()> &onlyZero,
+PriceCorrection::Outcome SalesSession::correctPrices(const std::function<bool()> &onlyZero,
     const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn)
 {
     PriceCorrection correction(&m_connection);
@@ -136,7 +135,7 @@ void SalesSession::correctPrices(const std::function<bool()> &onlyZero,
     header.operation = PriceJournal::Operation::Correction;
     header.onlyZero = onlyZero();
     correction.setJournal(&journal(), header);
-    correction.run(*m_items, onlyZero, progress, mayGoOn);
+    return correction.run(*m_items, onlyZero, progress, mayGoOn);
 }
 
 void SalesSession::zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay)
@@ -157,10 +156,18 @@ PriceJournal &SalesSession::journal()
         }
         m_journal = std::make_unique<PriceJournal>(&m_connection, name);
         m_journal->setReadConnection(&m_reads);
+        m_journal->setConsent(m_journalConsent);
         if (!problem.isEmpty())
             m_journal->setUnavailable(problem);
     }
     return *m_journal;
+}
+
+void SalesSession::setJournalConsent(PriceJournal::Consent consent)
+{
+    m_journalConsent = std::move(consent);
+    if (m_journal)
+        m_journal->setConsent(m_journalConsent);
 }
 
 QString SalesSession::takeJournalWarning()

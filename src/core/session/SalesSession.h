@@ -4,6 +4,7 @@
 #include "core/data/ReadConnection.h"
 #include "core/journal/PriceJournal.h"
 #include "core/marginreport/MarginReport.h"
+#include "core/prices/PriceCorrection.h"
 #include "core/search/ItemSearch.h"
 #include "core/settings/ConnectionSettings.h"
 #include "core/summary/SalesSummary.h"
@@ -85,15 +86,18 @@ public:
 
     // The correction of the listed items' table prices, walking the item
     // result set (see PriceCorrection::run).
-    void correctPrices(const std::function<bool()> &onlyZero,
+    PriceCorrection::Outcome correctPrices(const std::function<bool()> &onlyZero,
         const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn);
     // Zeroes the table prices of the salesperson's items in the period.
     void zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay);
 
     // The journal of every price the repairs store ("historico" in the
     // [sobrela] group of sobrela.cnf), made on first use. The repairs write to
-    // it; where it cannot be used they go on without it.
+    // it; where it cannot be used they go on without it only when `consent`
+    // allows it, asked before anything is stored (see PriceJournal::Consent;
+    // with none, nothing is stored without the journal).
     PriceJournal &journal();
+    void setJournalConsent(PriceJournal::Consent consent);
     // The message about an unusable journal, the first time it is asked for
     // in this session; empty otherwise.
     QString takeJournalWarning();
@@ -127,6 +131,7 @@ private:
     // What the last search listed, for the correction's journal.
     PriceJournal::RunHeader m_runHeader;
     std::unique_ptr<PriceJournal> m_journal;
+    PriceJournal::Consent m_journalConsent;
 };
 
 } // namespace Sobrela

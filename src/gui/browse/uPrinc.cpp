@@ -60,6 +60,13 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
     buildControls();
     nameControls();
     wireEvents();
+    // No price is stored without the journal unless the user says so first.
+    m_session->setJournalConsent([this](const QString &question) {
+        QMessageBox box(QMessageBox::Question, tr("Atenção"), question,
+            QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    });
 
     // The creation step runs before the window is shown; its boxes come first.
     ErrorBox::guard(this, [this] { FormCreate(); });
@@ -458,13 +465,19 @@ void TfrmSobrela::ConsertaPreco()
     m_correcting = true;
     m_closeRequested = false;
     std::exception_ptr failure;
+    PriceCorrection::Outcome outcome;
     try {
-        m_session->correctPrices([this] { return CheckBox1->isChecked(); },
+        outcome = m_session->correctPrices([this] { return CheckBox1->isChecked(); },
             [this](int row) {
                 Gauge1->setProgress(row);
                 QCoreApplication::processEvents();
             },
             [this] { return !m_closeRequested; });
+    } catch (const PriceJournal::Declined &) {
+        // The user chose not to store without the journal: nothing was stored.
+        m_correcting = false;
+        Gauge1->setVisible(false);
+        return;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -482,6 +495,12 @@ void TfrmSobrela::ConsertaPreco()
     showJournalWarning();
     if (failure)
         std::rethrow_exception(failure);
+    const QString kept = PriceCorrection::keptMessage(outcome.keptChanged);
+    if (!kept.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, tr("Atenção"), kept + QLatin1Char('.'),
+            QMessageBox::Ok, this);
+        box.exec();
+    }
 }
 
 void TfrmSobrela::actGraficoExecute()
@@ -577,7 +596,11 @@ void TfrmSobrela::btnZeraTabelaClick()
     confirm.setDefaultButton(QMessageBox::Yes);
     if (confirm.exec() != QMessageBox::Yes)
         return;
-    m_session->zeroPrices(chosenSalesperson(), dt1->date(), dt2->date());
+    try {
+        m_session->zeroPrices(chosenSalesperson(), dt1->date(), dt2->date());
+    } catch (const PriceJournal::Declined &) {
+        return; // the user chose not to store without the journal
+    }
     showJournalWarning();
     btnPesquisa->click();
 }

@@ -2,6 +2,8 @@
 
 #include "ButtonPictures.h"
 #include "core/data/SqlQuery.h"
+#include "core/journal/PriceJournal.h"
+#include "core/money/DisplayFormat.h"
 #include "core/prices/ItemPriceEdit.h"
 #include "GlowButton.h"
 #include "gui/common/ErrorBox.h"
@@ -12,6 +14,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <utility>
@@ -212,12 +215,42 @@ void TfrmEdicao::btnSalvarClick()
     if (!hasItem())
         return;
     postEdit();
-    m_edit->store();
+    try {
+        // Someone else's price since the dialog opened is stored over only
+        // when the user says so, seeing both; otherwise it is shown to edit.
+        while (m_edit->store() == ItemPriceEdit::Store::ChangedElsewhere) {
+            if (!confirmOverChange()) {
+                m_edit->read(m_edit->coditem());
+                showEditBox();
+                DBEdit1->setFocus();
+                DBEdit1->selectAll();
+                return;
+            }
+            m_edit->takeCurrentAsRead();
+        }
+    } catch (const PriceJournal::Declined &) {
+        return; // the user chose not to store without the journal
+    }
     m_search();
     // Back to the same item; when it is no longer listed the search left the first row.
     m_items->locate(QStringLiteral("coditem"), qryItemcoditem.asLargeInt());
     qryItem->close();
     accept();
+}
+
+bool TfrmEdicao::confirmOverChange()
+{
+    const auto shown = [](const std::optional<double> &value) {
+        return value ? DisplayFormat::amount(*value) : tr("(vazio)");
+    };
+    QMessageBox box(QMessageBox::Question, tr("Atenção"),
+        tr("O preço de tabela deste item foi alterado por outra pessoa depois que esta janela foi "
+           "aberta.\n\nPreço gravado agora: %1\nPreço digitado: %2\n\nGravar o preço digitado "
+           "mesmo assim? Com \"Não\", a janela mostra o preço gravado agora.")
+            .arg(shown(m_edit->currentValue()), shown(m_edit->value())),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TfrmEdicao::btnCancelarClick()

@@ -72,6 +72,8 @@ private:
     // Takes a changed text of the edit box into the field; throws for a text that is no number.
     void postEdit();
     void DBEdit1Exit();
+    // Asks whether to store over a price another session stored since the dialog opened.
+    bool confirmOverChange();
     int px(int pixelsAt96Dpi) const;
 
     SqlQuery *m_items;

@@ -34,11 +34,16 @@ private Q_SLOTS:
     void correctionRecordsSource();
     void journalInsertFailsAtKthItem_data();
     void journalInsertFailsAtKthItem();
+    void changedSinceListedIsKept_data();
+    void changedSinceListedIsKept();
+    void changeCommittedWhileTheRunWaits();
     void serverKilledInsideAnItem();
+    void abandonedRunIsMarkedLiveRunIsNot();
     void undoLeavesConcurrentChangeAlone();
     void undoOfUndo();
     void zeroingThenUndoRestoresNulls();
     void editKeepsValueAsStored();
+    void noRightsOnJournal_data();
     void noRightsOnJournal();
     void journalMadeByTheSqlFile();
     void orderDatabaseUnchangedButPtabela();
@@ -47,7 +52,10 @@ private:
     void list(SqlQuery &items);
     // coditem -> ptabela as text ("null" for null), for exact comparison.
     QMap<qint64, QString> prices(DbConnection &connection);
-    qint64 correct(PriceJournal &journal, bool onlyZero = false);
+    qint64 correct(
+        PriceJournal &journal, bool onlyZero = false, PriceCorrection::Outcome *outcome = nullptr);
+    // The integer a statement gives in its first row and column; 0 for no row or null.
+    qint64 count(DbConnection &on, const QString &sql);
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<DbConnection> connection;
@@ -125,7 +133,20 @@ QMap<qint64, QString> tst_PriceJournal::prices(DbConnection &on)
     return out;
 }
 
-qint64 tst_PriceJournal::correct(PriceJournal &journal, bool onlyZero)
+qint64 tst_PriceJournal::count(DbConnection &on, const QString &sql)
+{
+    ResultSet rows;
+    try {
+        on.run(sql, {}, &rows);
+    } catch (const std::exception &error) {
+        QTest::qFail(error.what(), __FILE__, __LINE__);
+        return -1;
+    }
+    return rows.rowCount() == 0 || rows.isNull(0, 0) ? 0 : number(rows, 0, 0);
+}
+
+qint64 tst_PriceJournal::correct(
+    PriceJournal &journal, bool onlyZero, PriceCorrection::Outcome *outcome)
 {
     list(*items);
     PriceCorrection correction(connection.get());
@@ -136,8 +157,10 @@ qint64 tst_PriceJournal::correct(PriceJournal &journal, bool onlyZero)
     header.invoicing = ItemSearch::AllOrders;
     header.onlyZero = onlyZero;
     correction.setJournal(&journal, header);
-    correction.run(
+    const PriceCorrection::Outcome done = correction.run(
         *items, [onlyZero] { return onlyZero; }, [](int) {}, [] { return true; });
+    if (outcome)
+        *outcome = done;
     return correction.journalRun();
 }
 
@@ -160,10 +183,14 @@ void tst_PriceJournal::journalName()
     QCOMPARE(PriceJournal::isValidDatabaseName(name), valid);
     if (valid)
         return;
-    // A name refused is never sent, and the repairs go on without a journal.
+    // A name refused is never sent; the repairs go on without a journal only
+    // when allowed.
     PriceJournal journal(connection.get(), name);
     QVERIFY(!journal.ensureReady());
     QVERIFY(journal.takeWarning().contains(QStringLiteral("sobrela.cnf")));
+    QVERIFY_THROWS_EXCEPTION(PriceJournal::Declined, correct(journal));
+    QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem=10")), 0.0);
+    journal.setConsent([](const QString &) { return true; });
     qint64 run = -1;
     DB_TRY(run = correct(journal));
     QCOMPARE(run, qint64(0));
@@ -298,6 +325,142 @@ void tst_PriceJournal::journalInsertFailsAtKthItem()
     QCOMPARE(header->message, QStringLiteral("diário recusado"));
 }
 
+void tst_PriceJournal::changedSinceListedIsKept_data()
+{
+    QTest::addColumn<bool>("onlyZero");
+    QTest::addColumn<qint64>("coditem");
+    QTest::addColumn<QByteArray>("meanwhile"); // another session, after the list was read
+    QTest::addColumn<QString>("after"); // the item's price after the run
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<bool>("journaled");
+    QTest::newRow("ticked: a zero price stored meanwhile stays")
+        << true << qint64(10)
+        << QByteArray("update pedidoitens set ptabela = 11.11 where coditem = 10") << text(11.11)
+        << 1 << true;
+    QTest::newRow("not ticked: a price stored meanwhile stays")
+        << false << qint64(1)
+        << QByteArray("update pedidoitens set ptabela = 11.11 where coditem = 1") << text(11.11)
+        << 1 << true;
+    QTest::newRow("ticked: null turned zero still passes the test")
+        << true << qint64(2) << QByteArray("update pedidoitens set ptabela = 0 where coditem = 2")
+        << text(7.0) << 0 << true;
+    QTest::newRow("an item deleted meanwhile is not stored")
+        << false << qint64(3) << QByteArray("delete from pedidoitens where coditem = 3")
+        << QString() << 1 << true;
+    QTest::newRow("without a journal: a price stored meanwhile stays")
+        << false << qint64(1)
+        << QByteArray("update pedidoitens set ptabela = 11.11 where coditem = 1") << text(11.11)
+        << 1 << false;
+}
+
+void tst_PriceJournal::changedSinceListedIsKept()
+{
+    QFETCH(bool, onlyZero);
+    QFETCH(qint64, coditem);
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(QString, after);
+    QFETCH(int, kept);
+    QFETCH(bool, journaled);
+    PriceJournal journal(connection.get(), db->journalName());
+    list(*items);
+    DB_TRY(db->exec(meanwhile));
+    PriceCorrection correction(connection.get());
+    PriceJournal::RunHeader header;
+    header.onlyZero = onlyZero;
+    if (journaled)
+        correction.setJournal(&journal, header);
+    PriceCorrection::Outcome outcome;
+    DB_TRY(outcome = correction.run(
+               *items, [onlyZero] { return onlyZero; }, [](int) {}, [] { return true; }));
+
+    QCOMPARE(outcome.keptChanged, kept);
+    QCOMPARE(prices(db->admin()).value(coditem), after);
+    QCOMPARE(outcome.corrected + outcome.keptChanged, onlyZero ? 2 : items->recordCount());
+    if (!journaled)
+        return;
+    const QList<PriceJournal::Item> recorded = journal.items(correction.journalRun());
+    QCOMPARE(codesOf(recorded).contains(coditem), kept == 0);
+    // Every other item went as usual: stored, with its journal row.
+    QCOMPARE(outcome.corrected, recorded.size());
+    const std::optional<PriceJournal::Run> header2 = journal.run(correction.journalRun());
+    QCOMPARE(header2->status, QStringLiteral("concluida"));
+    QCOMPARE(header2->message, PriceCorrection::keptMessage(kept));
+    if (kept == 1)
+        QCOMPARE(header2->message, QStringLiteral("1 item alterado por outra pessoa foi mantido"));
+}
+
+void tst_PriceJournal::changeCommittedWhileTheRunWaits()
+{
+    // Another session has changed item 10 (listed at 0) and not yet committed:
+    // the run waits for it on the item's lock, then finds its value and keeps it.
+    list(*items);
+    auto other = TestServer::instance().connect(db->name());
+    DB_TRY(other->begin());
+    DB_TRY(other->run(
+        QStringLiteral("update pedidoitens set ptabela = 11.11 where coditem = 10"), {}, nullptr));
+
+    const int listed = items->recordCount();
+    PriceCorrection::Outcome outcome;
+    QString failure;
+    std::thread walker([&] {
+        auto walkConnection = db->connect();
+        SqlQuery list(walkConnection.get(), QStringLiteral("qryLista"));
+        ItemRow::declareFields(list);
+        try {
+            ItemSearch::run(
+                list, [] { return 1; }, QDate(2026, 3, 10), QDate(2026, 3, 15),
+                ItemSearch::AllOrders);
+            if (list.recordCount() != listed)
+                throw std::runtime_error("another list");
+            PriceJournal journal(walkConnection.get(), db->journalName());
+            PriceCorrection correction(walkConnection.get());
+            correction.setJournal(&journal, PriceJournal::RunHeader());
+            outcome = correction.run(
+                list, [] { return true; }, [](int) {}, [] { return true; });
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    });
+    // Waiting for the item's lock, as the server's InnoDB monitor tells
+    // (information_schema.innodb_trx does not always list a waiting
+    // transaction of a chain).
+    const auto waiting = [&] {
+        ResultSet ids;
+        ResultSet status;
+        try {
+            SqlParam user;
+            user.setText(db->account());
+            db->admin().run(
+                QStringLiteral("select id from information_schema.processlist where user = ?"),
+                { &user }, &ids);
+            db->admin().run(QStringLiteral("show engine innodb status"), {}, &status);
+        } catch (const std::exception &error) {
+            QTest::qFail(error.what(), __FILE__, __LINE__);
+            return false;
+        }
+        const QString monitor = status.textAt(0, status.columnCount() - 1);
+        for (const QString &transaction : monitor.split(QStringLiteral("---TRANSACTION"))) {
+            for (int r = 0; r < ids.rowCount(); ++r) {
+                if (transaction.contains(QStringLiteral("LOCK WAIT"))
+                    && transaction.contains(QStringLiteral("thread id %1,").arg(number(ids, r, 0))))
+                    return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(waiting(), 60000);
+    DB_TRY(other->commit());
+    walker.join();
+    QCOMPARE(failure, QString());
+    QCOMPARE(outcome.keptChanged, 1);
+    QCOMPARE(outcome.corrected, 1); // item 2, null
+    QCOMPARE(prices(db->admin()).value(10), text(11.11));
+    QCOMPARE(count(db->admin(),
+                 QStringLiteral("select count(*) from %1.itens where coditem = 10")
+                     .arg(db->journalName())),
+        qint64(0));
+}
+
 void tst_PriceJournal::serverKilledInsideAnItem()
 {
     SKIP_UNLESS_SERVER_CONTROL();
@@ -376,6 +539,85 @@ void tst_PriceJournal::serverKilledInsideAnItem()
         if (!journaled.contains(it.key()))
             QCOMPARE(it.value(), before.value(it.key()));
     }
+    // The run's connection died with the server: the history says so, with
+    // the items its journal rows hold.
+    auto lister = own.connect();
+    PriceJournal journal(lister.get(), own.journalName());
+    QList<PriceJournal::Run> runs;
+    DB_TRY(runs = journal.runs());
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.first().status, QStringLiteral("interrompida"));
+    QCOMPARE(runs.first().items, 3);
+    QVERIFY(!runs.first().message.isEmpty());
+}
+
+void tst_PriceJournal::abandonedRunIsMarkedLiveRunIsNot()
+{
+    // A run of one account is held inside its fourth item (item 3) while a
+    // second account, which cannot see the first one's connections, reads the
+    // history.
+    {
+        PriceJournal journal(connection.get(), db->journalName());
+        QVERIFY(journal.ensureReady());
+    }
+    DB_TRY(db->exec("create trigger hold_third before update on pedidoitens for each row"
+                    " if new.coditem = 3 then set @held = get_lock('sobrela_hold', 600); end if"));
+    ResultSet locked;
+    DB_TRY(db->admin().run(QStringLiteral("select get_lock('sobrela_hold', 10)"), {}, &locked));
+    QCOMPARE(number(locked, 0, 0), qint64(1));
+    QString failure;
+    std::thread walker([&] {
+        auto walkConnection = db->connect();
+        SqlQuery list(walkConnection.get(), QStringLiteral("qryLista"));
+        ItemRow::declareFields(list);
+        try {
+            ItemSearch::run(
+                list, [] { return 1; }, QDate(2026, 3, 10), QDate(2026, 3, 15),
+                ItemSearch::AllOrders);
+            PriceJournal journal(walkConnection.get(), db->journalName());
+            PriceCorrection correction(walkConnection.get());
+            correction.setJournal(&journal, PriceJournal::RunHeader());
+            correction.run(
+                list, [] { return false; }, [](int) {}, [] { return true; });
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    });
+    const QString heldConnection
+        = QStringLiteral("select id from information_schema.processlist where state = 'User lock'");
+    QTRY_VERIFY_WITH_TIMEOUT(count(db->admin(), heldConnection) > 0, 60000);
+
+    std::unique_ptr<DbConnection> second;
+    DB_TRY(second = db->connectAsSecondAccount());
+    PriceJournal history(second.get(), db->journalName());
+    QList<PriceJournal::Run> runs;
+    DB_TRY(runs = history.runs());
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.first().status, QStringLiteral("em_andamento"));
+    // So is it when the second account starts a run of its own meanwhile.
+    DB_TRY(history.finishRun(
+        history.beginRun(PriceJournal::RunHeader()), PriceJournal::Ending::Complete, 0));
+    DB_TRY(runs = history.runs());
+    QCOMPARE(runs.last().status, QStringLiteral("em_andamento"));
+
+    // Its connection goes, and it cannot come back to write how the run ended,
+    // as when its computer is switched off.
+    const qint64 held = count(db->admin(), heldConnection);
+    DB_TRY(db->exec(QStringLiteral("alter user '%1'@'%' account lock; kill connection %2")
+                        .arg(db->account())
+                        .arg(held)
+                        .toUtf8()));
+    walker.join();
+    QVERIFY(!failure.isEmpty());
+    DB_TRY(runs = history.runs());
+    QCOMPARE(runs.last().status, QStringLiteral("interrompida"));
+    QCOMPARE(runs.last().items, 3); // items 1, 2 and 10, stored and journaled
+    QCOMPARE(runs.last().items,
+        count(db->admin(),
+            QStringLiteral("select count(*) from %1.itens where execucao = %2")
+                .arg(db->journalName())
+                .arg(runs.last().id)));
+    QCOMPARE(runs.first().status, QStringLiteral("concluida"));
 }
 
 void tst_PriceJournal::undoLeavesConcurrentChangeAlone()
@@ -433,9 +675,13 @@ void tst_PriceJournal::undoOfUndo()
     // a row, the second finds them changed since and leaves them.
     DB_TRY(undone = journal.undo(run));
     QCOMPARE(prices(db->admin()), before);
+    const int runsBefore = journal.runs().size();
     DB_TRY(undone = journal.undo(run));
     QVERIFY(!undone.leftAlone.isEmpty());
     QCOMPARE(prices(db->admin()), before);
+    // Having put nothing back, it is no run of the history.
+    QCOMPARE(undone.undoRun, qint64(0));
+    QCOMPARE(journal.runs().size(), runsBefore);
 }
 
 void tst_PriceJournal::zeroingThenUndoRestoresNulls()
@@ -497,8 +743,20 @@ void tst_PriceJournal::editKeepsValueAsStored()
     QCOMPARE(journal.runs().size(), 1);
 }
 
+void tst_PriceJournal::noRightsOnJournal_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("allowed");
+    for (const char *operation : { "correction", "zeroing", "edit" }) {
+        QTest::addRow("%s, allowed", operation) << QString::fromLatin1(operation) << true;
+        QTest::addRow("%s, refused", operation) << QString::fromLatin1(operation) << false;
+    }
+}
+
 void tst_PriceJournal::noRightsOnJournal()
 {
+    QFETCH(QString, operation);
+    QFETCH(bool, allowed);
     DB_TRY(db->exec(QStringLiteral("revoke all privileges on `%1`.* from '%2'@'%'")
                         .arg(db->journalName(), db->account())
                         .toUtf8()));
@@ -506,22 +764,54 @@ void tst_PriceJournal::noRightsOnJournal()
     items = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(*items);
     PriceJournal journal(connection.get(), db->journalName());
+    QStringList asked;
+    QMap<qint64, QString> storedMeanwhile;
+    journal.setConsent([&](const QString &question) {
+        asked << question;
+        // Asked before anything was stored.
+        storedMeanwhile = prices(db->admin());
+        return allowed;
+    });
+    const QMap<qint64, QString> before = prices(db->admin());
+    // The item each operation stores, and what it stores there.
+    qint64 coditem = 0;
+    QString stored;
+    auto act = [&] {
+        if (operation == QLatin1String("correction")) {
+            coditem = 10;
+            stored = text(7.0);
+            QCOMPARE(correct(journal), qint64(0));
+        } else if (operation == QLatin1String("zeroing")) {
+            coditem = 1;
+            stored = text(0.0);
+            SqlQuery qryR(connection.get(), QStringLiteral("qryR"));
+            QCOMPARE(TableZeroing::run(qryR, QDate(2026, 3, 1), QDate(2026, 3, 31), 1, &journal),
+                qint64(0));
+        } else {
+            coditem = 1;
+            stored = text(3.0);
+            SqlQuery qryItem(connection.get(), QStringLiteral("qryItem"));
+            ItemPriceEdit edit(qryItem);
+            edit.setJournal(&journal);
+            edit.read(1);
+            edit.setText(QStringLiteral("3"));
+            QCOMPARE(edit.store(), ItemPriceEdit::Store::Stored);
+        }
+    };
+    if (allowed)
+        DB_TRY(act());
+    else
+        QVERIFY_THROWS_EXCEPTION(PriceJournal::Declined, act());
 
-    qint64 run = -1;
-    DB_TRY(run = correct(journal));
-    QCOMPARE(run, qint64(0));
-    QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem=10")), 7.0);
-    const QString warning = journal.takeWarning();
-    QVERIFY2(warning.contains(db->journalName()), qPrintable(warning));
-    QVERIFY(!warning.contains(QString::fromLatin1(db->password())));
-
-    // Once: later repairs store without a word.
-    DB_TRY(db->exec("update pedidoitens set ptabela = 0 where coditem = 10"));
-    SqlQuery qryR(connection.get(), QStringLiteral("qryR"));
-    DB_TRY(run = TableZeroing::run(qryR, QDate(2026, 3, 1), QDate(2026, 3, 31), 1, &journal));
-    QCOMPARE(run, qint64(0));
-    DB_TRY(run = correct(journal));
-    QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem=10")), 7.0);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(db->journalName()), qPrintable(asked.first()));
+    QVERIFY(asked.first().contains(QLatin1Char('?')));
+    QVERIFY(!asked.first().contains(QString::fromLatin1(db->password())));
+    QCOMPARE(storedMeanwhile, before);
+    QCOMPARE(prices(db->admin()).value(coditem), allowed ? stored : before.value(coditem));
+    if (!allowed)
+        QCOMPARE(prices(db->admin()), before);
+    // The question stood for the warning.
     QCOMPARE(journal.takeWarning(), QString());
 }
 

@@ -162,7 +162,8 @@ void tst_PriceCorrection::statementsAsSent()
             " and cadprod.codprod=:codprod", " AND tabprecositens.CodTab = cadtabprecos.CodTab",
             " and tabprecositens.codprod = cadprod.codprod" }));
     QCOMPARE(PriceCorrection::updateStatement(),
-        (QStringList { "update pedidoitens set ptabela=:ptabela", "where coditem=:cod" }));
+        (QStringList { "update pedidoitens set ptabela=:ptabela", "where coditem=:cod",
+            "and (ptabela <=> :esperado or (:zerada <> 0 and coalesce(ptabela, 0) = 0))" }));
 }
 
 // Item 1: order 1000 of 2026-03-10, price table 1 (standing price 4.50 for
@@ -220,9 +221,10 @@ void tst_PriceCorrection::storedPrice()
     list();
     QVERIFY(items->locate(QStringLiteral("coditem"), 1));
     PriceCorrection correction(connection.get());
-    double stored = -1;
+    std::optional<double> stored;
     DB_TRY(stored = correction.correctRow(*items, items->currentRow()));
-    QCOMPARE(exact(stored), exact(expected));
+    QVERIFY(stored);
+    QCOMPARE(exact(*stored), exact(expected));
     QCOMPARE(correction.PerAcresimo.count(), perAcresimo);
     QCOMPARE(exact(ptabela(1)), exact(expected));
     QCOMPARE(updatedCodes(), QList<qint64> { 1 });

@@ -21,8 +21,8 @@
 using namespace Sobrela;
 
 // The history as the main window reaches it: the runs and their items, the
-// undo and the search that follows it, and the one warning when the journal
-// cannot be used.
+// undo and the search that follows it, and the question before a price is
+// stored without the journal.
 class tst_HistoryWindow : public QObject
 {
     Q_OBJECT
@@ -30,7 +30,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void undoFromTheWindowSearchesAgain();
-    void unusableJournalIsToldOnce();
+    void unusableJournalAsksFirst_data();
+    void unusableJournalAsksFirst();
 
 private:
     static void selectPeriod(TfrmSobrela &window);
@@ -115,23 +116,34 @@ void tst_HistoryWindow::undoFromTheWindowSearchesAgain()
     QVERIFY(window.actions().contains(control<QAction>(window, "actHistorico")));
 }
 
-void tst_HistoryWindow::unusableJournalIsToldOnce()
+void tst_HistoryWindow::unusableJournalAsksFirst_data()
 {
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("yes") << QMessageBox::Yes;
+    QTest::newRow("no") << QMessageBox::No;
+}
+
+void tst_HistoryWindow::unusableJournalAsksFirst()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
     DB_TRY(db->exec(QStringLiteral("revoke all privileges on `%1`.* from '%2'@'%'")
                         .arg(db->journalName(), db->account())
                         .toUtf8()));
     BoxCatcher boxes;
     TfrmSobrela window(db->settings());
     selectPeriod(window);
+    boxes.setAnswer(answer);
     control<QPushButton>(window, "btnCorrigir")->click();
-    QCOMPARE(ptabela(10), 7.0);
-    DB_TRY(db->exec("update pedidoitens set ptabela = 0 where coditem = 10"));
-    control<QPushButton>(window, "btnPesquisa")->click();
-    control<QPushButton>(window, "btnCorrigir")->click();
-    QCOMPARE(ptabela(10), 7.0);
+    // Asked before anything is stored, "Não" by default; no warning afterwards.
     QCOMPARE(boxes.boxes().size(), 1);
-    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Question);
+    QCOMPARE(boxes.boxes().first().defaultButton, QMessageBox::No);
     QVERIFY2(boxes.texts().first().contains(db->journalName()), qPrintable(boxes.texts().first()));
+    QCOMPARE(ptabela(10), answer == QMessageBox::Yes ? 7.0 : 0.0);
+    // Asked again for the next repair.
+    control<QPushButton>(window, "btnCorrigir")->click();
+    QCOMPARE(boxes.boxes().size(), 2);
+    QCOMPARE(boxes.boxes().last().icon, QMessageBox::Question);
     QVERIFY(!QApplication::activeModalWidget());
 }
 

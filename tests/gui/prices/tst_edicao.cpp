@@ -44,6 +44,8 @@ private Q_SLOTS:
     void wideItemCode();
     void storeFailures_data();
     void storeFailures();
+    void changedByAnotherPerson_data();
+    void changedByAnotherPerson();
 
 private:
     // Opens the dialog on the list's current item (the double-click handler),
@@ -465,6 +467,50 @@ void tst_Edicao::storeFailures()
     if (stored >= 0)
         QCOMPARE(
             db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 3")), stored);
+}
+
+void tst_Edicao::changedByAnotherPerson_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown"); // in the box after the answer
+    QTest::newRow("yes: the typed price over it") << QMessageBox::Yes << 8.0 << "8,00";
+    QTest::newRow("no: the other price shown, kept") << QMessageBox::No << 11.11 << "11,11";
+}
+
+void tst_Edicao::changedByAnotherPerson()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    QVERIFY(control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), 3));
+    boxes->setAnswer(answer);
+    bool stayedOpen = false;
+    QString after;
+    withDialog([&](TfrmEdicao &dialog) {
+        // Another session stores a price after the dialog read 4,50.
+        DB_TRY(db->exec("update pedidoitens set ptabela = 11.11 where coditem = 3"));
+        control<PriceEdit>(dialog, "DBEdit1")->selectAll();
+        QTest::keyClicks(control<PriceEdit>(dialog, "DBEdit1"), QStringLiteral("8"));
+        control<GlowButton>(dialog, "btnSalvar")->click();
+        stayedOpen = dialog.isVisible();
+        after = control<PriceEdit>(dialog, "DBEdit1")->text();
+    });
+    QCOMPARE(boxes->boxes().size(), 1);
+    const QString question = boxes->texts().first();
+    QVERIFY2(
+        question.contains(QStringLiteral("11,11")) && question.contains(QStringLiteral("8,00")),
+        qPrintable(question));
+    QCOMPARE(boxes->boxes().first().defaultButton, QMessageBox::No);
+    QCOMPARE(stayedOpen, answer == QMessageBox::No);
+    if (stayedOpen)
+        QCOMPARE(after, shown);
+    QCOMPARE(
+        db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 3")), stored);
+    // One journal row for what the dialog stored, none otherwise.
+    QCOMPARE(db->value(QStringLiteral("select count(*) from %1.itens where coditem = 3")
+                           .arg(db->journalName())),
+        answer == QMessageBox::Yes ? 1.0 : 0.0);
 }
 
 SOBRELA_TEST_MAIN(tst_Edicao)

@@ -31,6 +31,7 @@ class tst_PriceWindow : public QObject
 private Q_SLOTS:
     void initTestCase();
     void correctionMovesTheGaugeAndSearchesAgain();
+    void correctionKeepsAnotherPersonsChange();
     void commandsDuringARunAreHeldBack();
     void closingStopsTheRunAfterTheItemInHand();
     void serverErrorAtKthItem();
@@ -157,6 +158,24 @@ void tst_PriceWindow::correctionMovesTheGaugeAndSearchesAgain()
     // Items 2 and 10 now add 1 x (8.00 - 7.00) each; item 10 added 8.00 before.
     QCOMPARE(sobrelaBefore, QStringLiteral("27,73"));
     QCOMPARE(control<QLabel>(window, "Label4")->text(), QStringLiteral("21,73"));
+}
+
+void tst_PriceWindow::correctionKeepsAnotherPersonsChange()
+{
+    auto db = freshDatabase();
+    BoxCatcher boxes;
+    TfrmSobrela window(db->settings());
+    window.show();
+    selectPeriod(window);
+    // The grid shows item 10 at 0; someone else stores a price for it.
+    DB_TRY(db->exec("update pedidoitens set ptabela = 11.11 where coditem = 10"));
+    QTest::keyClick(&window, Qt::Key_Escape); // "Corrigir", "SOMENTE P.TABELA ZERADA" ticked
+    QCOMPARE(
+        db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 10")), 11.11);
+    QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem = 2")), 7.0);
+    QCOMPARE(boxes.texts(), QStringList { "1 item alterado por outra pessoa foi mantido." });
+    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Information);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void tst_PriceWindow::commandsDuringARunAreHeldBack()
