@@ -2,15 +2,14 @@
 
 #include "CliOptions.h"
 #include "core/common/Error.h"
-#include "core/common/OutputFile.h"
 #include "core/common/SafeFileName.h"
 #include "core/export/JsonExport.h"
 #include "core/export/TextExport.h"
 #include "core/export/XlsxExport.h"
+#include "core/platform/OutputFile.h"
 #include "core/platform/StandardError.h"
 #include "core/platform/StandardOutput.h"
 #include "core/report/PrinterMapping.h"
-#include "core/report/ReportFileOutput.h"
 #include "core/report/ReportPages.h"
 #include "core/report/TRDprint.h"
 #include "core/search/SearchTsvWriter.h"
@@ -19,6 +18,7 @@
 #include "core/settings/ConnectionSettings.h"
 #include "core/summary/SalesSummaryTable.h"
 #include "print/ReportPrinter.h"
+#include "ReportFileOutput.h"
 
 #include <QDir>
 #include <QFile>

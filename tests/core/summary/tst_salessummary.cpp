@@ -4,7 +4,7 @@
 #include "core/summary/SalesSummary.h"
 #include "core/summary/SalesSummaryModel.h"
 #include "core/summary/SalesSummarySortModel.h"
-#include "grid/model/GridRowModel.h"
+#include "gridmodel/GridRowModel.h"
 #include "ModelTesters.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
