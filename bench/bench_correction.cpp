@@ -125,8 +125,7 @@ int main(int argc, char *argv[])
     auto connection = TestServer::instance().connect(db.name());
     SqlQuery list(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(list);
-    ItemSearch::run(
-        list, [] { return 1; }, FirstDay, LastDay, ItemSearch::AllOrders);
+    ItemSearch::run(list, 1, FirstDay, LastDay, ItemSearch::AllOrders);
     const std::vector<bench_item> items = itemsOf(list);
     std::printf("items listed: %d\n", list.recordCount());
 

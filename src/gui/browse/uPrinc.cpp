@@ -1,13 +1,11 @@
 #include "uPrinc.h"
 
 #include "core/chart/SalesChartData.h"
-#include "core/data/SqlQuery.h"
 #include "core/money/DisplayFormat.h"
 #include "core/report/ReportOwner.h"
 #include "core/report/TRDprint.h"
 #include "core/search/GridCursorLink.h"
 #include "core/search/ItemListModel.h"
-#include "core/search/ItemSearch.h"
 #include "core/search/LookupListModel.h"
 #include "core/session/SalesSession.h"
 #include "GridExportCommand.h"
@@ -48,14 +46,11 @@ TfrmSobrela::TfrmSobrela(const ConnectionSettings &settings, QWidget *parent)
     : QWidget(parent)
     , m_session(new SalesSession(settings, this))
 {
-    qryLista = &m_session->items();
-    qryVendedor = &m_session->salespeople();
-    DataSource1 = new ItemListModel(qryLista, this);
+    DataSource1 = &m_session->itemModel();
     RDprint1 = new TRDprint(std::make_shared<ReportOwner>(), this);
     RDprint1->setPresenter(std::make_unique<ReportDialogs>(this));
     RDprint1->OnNewPage = [this](TRDprint &, int Pagina) { RDprint1NewPage(Pagina); };
-    dscVendedor
-        = new LookupListModel(qryVendedor, QStringLiteral("codfunc"), QStringLiteral("nome"), this);
+    dscVendedor = &m_session->salespersonList();
 
     buildControls();
     nameControls();
@@ -169,7 +164,8 @@ void TfrmSobrela::buildControls()
 
     cxGrid1 = new DataGrid(DataSource1, DataSource1, this);
     // The grid's current row follows the result set's cursor and leads it.
-    new GridCursorLink(qryLista, cxGrid1->rows(), cxGrid1->view()->selectionModel(), cxGrid1);
+    new GridCursorLink(
+        DataSource1->items(), cxGrid1->rows(), cxGrid1->view()->selectionModel(), cxGrid1);
     cxGrid1DBTableView1 = cxGrid1->view();
     cxGrid1DBTableView1->setIndicatorWidth(px(12));
     // A default width is ten digits of the grid's font and 4 pixels.
@@ -235,6 +231,11 @@ void TfrmSobrela::wireEvents()
     connect(m_session, &SalesSession::readNotice, this, &TfrmSobrela::showReadNotice);
     connect(DBLookupComboBox1, &LookupComboBox::closeUp, this,
         guarded(&TfrmSobrela::DBLookupComboBox1CloseUp));
+    // The salesperson shown is the session's current one, for a search without one.
+    connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this] {
+        if (const std::optional<qint32> code = chosenSalesperson())
+            m_session->setCurrentSalesperson(*code);
+    });
     connect(
         ComboBox1, &QComboBox::currentTextChanged, this, guarded(&TfrmSobrela::ComboBox1Change));
     connect(btnCorrigir, &QPushButton::clicked, this, guarded(&TfrmSobrela::btnCorrigirClick));
@@ -366,9 +367,8 @@ void TfrmSobrela::FormCreate()
     dt1->setDate(today.addDays(-30));
     dt2->setDate(today);
     m_session->listSalespeople();
-    if (!qryVendedor->isEmpty())
-        DBLookupComboBox1->setKeyValue(
-            QString::number(qryVendedor->fieldByName(QStringLiteral("codfunc")).largeIntAt(0)));
+    if (const std::optional<qint32> first = m_session->firstSalesperson())
+        DBLookupComboBox1->setKeyValue(QString::number(*first));
     btnPesquisa->click();
 }
 
@@ -452,7 +452,7 @@ void TfrmSobrela::ConsertaPreco()
 {
     if (refuseWhileRunning())
         return;
-    Gauge1->setMaxValue(qryLista->recordCount());
+    Gauge1->setMaxValue(m_session->itemCount());
     Gauge1->setProgress(0);
     Gauge1->setVisible(true);
     m_correcting = true;
@@ -487,18 +487,17 @@ void TfrmSobrela::ConsertaPreco()
 void TfrmSobrela::actGraficoExecute()
 {
     const std::optional<SalesSession::Selection> &searched = m_session->searched();
-    if (!searched || !qryLista->isActive()) {
+    if (!searched || !m_session->hasSearchResult()) {
         QMessageBox::information(
             this, tr("Gráfico"), tr("Faça uma pesquisa antes de abrir o gráfico."));
         return;
     }
-    if (qryLista->isEmpty()) {
+    if (m_session->itemCount() == 0) {
         QMessageBox::information(this, tr("Gráfico"),
             tr("A pesquisa não trouxe nenhum item: não há o que mostrar no gráfico."));
         return;
     }
-    SalesChartData chartData
-        = SalesChartData::fromItems(*qryLista, searched->firstDay, searched->lastDay);
+    SalesChartData chartData = m_session->chartOfItems();
     const QString period = tr("%1 a %2").arg(
         DisplayFormat::shortDate(searched->firstDay), DisplayFormat::shortDate(searched->lastDay));
     const QString name = m_session->salespersonName(searched->salesperson);
@@ -566,7 +565,7 @@ void TfrmSobrela::btnZeraTabelaClick()
 {
     if (refuseWhileRunning())
         return;
-    if (qryVendedor->isActive() && qryVendedor->isEmpty()) {
+    if (m_session->isSalespersonListEmpty()) {
         QMessageBox none(QMessageBox::Warning, tr("Atenção"),
             tr("Nenhum vendedor na lista: nenhum preço foi zerado."), QMessageBox::Ok, this);
         none.exec();
@@ -587,7 +586,7 @@ void TfrmSobrela::cxGrid1DBTableView1DblClick()
     if (refuseWhileRunning())
         return;
     const std::unique_ptr<TfrmEdicao> dialog = std::make_unique<TfrmEdicao>(
-        this, &m_session->connection(), qryLista, [this] { btnPesquisaClick(); },
+        this, &m_session->connection(), DataSource1->items(), [this] { btnPesquisaClick(); },
         &m_session->journal());
     dialog->exec();
     showJournalWarning();
@@ -600,8 +599,7 @@ void TfrmSobrela::btnImprimirClick()
     // The search's own handler, not a click through the error box: a failed
     // search must end the print operation before any report is opened.
     btnPesquisaClick();
-    m_session->printReport(
-        *RDprint1, { Label1->text(), Label3->text(), Label2->text(), Label4->text() });
+    m_session->printReport(*RDprint1, m_session->reportTotals());
 }
 
 void TfrmSobrela::RDprint1NewPage(int Pagina)

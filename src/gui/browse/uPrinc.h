@@ -25,7 +25,6 @@ class DbConnection;
 class LookupListModel;
 class ProgressGauge;
 class SalesSession;
-class SqlQuery;
 class TRDprint;
 
 // The main window: the selection (period, salesperson, invoicing filter), the
@@ -98,12 +97,9 @@ private:
     // The rule line the report prints: 96 dashes, set by the creation step.
     QString traco;
 
-    // The session and its query objects (the connection UniConnection1 is
-    // the session's), and the bindings of the item result set to the grid
-    // and of the salesperson list to its selector.
+    // The session, and its models of the items for the grid and of the
+    // salesperson list for its selector.
     SalesSession *m_session = nullptr;
-    SqlQuery *qryLista = nullptr;
-    SqlQuery *qryVendedor = nullptr;
     ItemListModel *DataSource1 = nullptr;
     // The report engine; its new-page event is RDprint1NewPage.
     TRDprint *RDprint1 = nullptr;
