@@ -7,10 +7,10 @@ namespace Sobrela {
 
 class LookupListModel;
 
-// A selector over a lookup list (the salesperson selector
-// DBLookupComboBox1): it shows the list field of the chosen row and keeps
-// the key field as its key value. While its list is closed, Up and Down
-// choose the row before or after, and typing the first letters of an entry chooses the first entry,
+// A selector over a lookup list (the main window's salesperson selector):
+// it shows the list field of the chosen row and keeps the key field as its
+// key value. While its list is closed, Up and Down choose the row before or
+// after, and typing the first letters of an entry chooses the first entry,
 // in list order, that begins with them (regardless of case); neither opens
 // the list. closeUp() is raised whenever its list closes, chosen or not.
 class LookupComboBox : public QComboBox

@@ -2,8 +2,8 @@
 #include "core/data/SqlQuery.h"
 #include "FormControl.h"
 #include "gridwidgets/GridTableView.h"
+#include "gui/browse/MainWindow.h"
 #include "gui/browse/ProgressGauge.h"
-#include "gui/browse/uPrinc.h"
 #include "gui/prices/uEdicao.h"
 #include "ModelTesters.h"
 #include "TestDatabase.h"
@@ -42,8 +42,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TestDatabase> freshDatabase(TestServer *server = nullptr);
-    static void selectPeriod(TfrmSobrela &window);
-    static QList<qint64> listed(const TfrmSobrela &window);
+    static void selectPeriod(MainWindow &window);
+    static QList<qint64> listed(const MainWindow &window);
     static QList<qint64> updated(TestDatabase &db);
 };
 
@@ -76,14 +76,14 @@ std::unique_ptr<TestDatabase> tst_PriceWindow::freshDatabase(TestServer *server)
     return db;
 }
 
-void tst_PriceWindow::selectPeriod(TfrmSobrela &window)
+void tst_PriceWindow::selectPeriod(MainWindow &window)
 {
     control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
     control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 15));
     control<QPushButton>(window, "btnPesquisa")->click();
 }
 
-QList<qint64> tst_PriceWindow::listed(const TfrmSobrela &window)
+QList<qint64> tst_PriceWindow::listed(const MainWindow &window)
 {
     QList<qint64> codes;
     for (int row = 0; row < control<SqlQuery>(window, "qryLista")->recordCount(); ++row)
@@ -108,7 +108,7 @@ void tst_PriceWindow::correctionMovesTheGaugeAndSearchesAgain()
 {
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
     QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(), 7);
@@ -163,7 +163,7 @@ void tst_PriceWindow::commandsDuringARunAreHeldBack()
 {
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     window.show();
     selectPeriod(window);
@@ -211,7 +211,7 @@ void tst_PriceWindow::closingStopsTheRunAfterTheItemInHand()
 {
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     window.show();
     selectPeriod(window);
@@ -233,7 +233,7 @@ void tst_PriceWindow::serverErrorAtKthItem()
 {
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
     control<QCheckBox>(window, "CheckBox1")->setChecked(false);
@@ -266,7 +266,7 @@ void tst_PriceWindow::serverStoppedInTheMiddle()
     TestServer own { QString() };
     auto db = freshDatabase(&own);
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
     control<QCheckBox>(window, "CheckBox1")->setChecked(false);
@@ -303,7 +303,7 @@ void tst_PriceWindow::zeroingAsksFirst()
     QFETCH(QMessageBox::StandardButton, answer);
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
     int replaced = 0;
@@ -334,7 +334,7 @@ void tst_PriceWindow::zeroingServerErrorSkipsTheSearch()
 {
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
     DB_TRY(db->exec("rename table pedido to pedido_old"));
@@ -353,7 +353,7 @@ void tst_PriceWindow::zeroingWithoutSalesperson()
     auto db = freshDatabase();
     DB_TRY(db->exec("update cadfunc set recebecomissao = 'N'"));
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     control<QPushButton>(window, "btnZeraTabela")->click();
     QCOMPARE(boxes.boxes().size(), 1);
