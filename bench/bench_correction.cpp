@@ -11,7 +11,7 @@
 #include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
 #include "FormControl.h"
-#include "gui/browse/uPrinc.h"
+#include "gui/browse/MainWindow.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
 
@@ -125,8 +125,7 @@ int main(int argc, char *argv[])
     auto connection = TestServer::instance().connect(db.name());
     SqlQuery list(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(list);
-    ItemSearch::run(
-        list, [] { return 1; }, FirstDay, LastDay, ItemSearch::AllOrders);
+    ItemSearch::run(list, 1, FirstDay, LastDay, ItemSearch::AllOrders);
     const std::vector<bench_item> items = itemsOf(list);
     std::printf("items listed: %d\n", list.recordCount());
 
@@ -142,7 +141,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    TfrmSobrela window(db.settings());
+    MainWindow window(db.settings());
     window.resize(1266, 680);
     window.show();
     control<QDateEdit>(window, "dt1")->setDate(FirstDay);

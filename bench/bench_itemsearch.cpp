@@ -85,8 +85,7 @@ int main(int argc, char *argv[])
             connection.setPassword(password);
             SqlQuery items(&connection, QStringLiteral("qryLista"));
             ItemRow::declareFields(items);
-            const ItemSearch::Totals totals = ItemSearch::run(
-                items, [] { return Salesperson; }, first, today, 0);
+            const ItemSearch::Totals totals = ItemSearch::run(items, Salesperson, first, today, 0);
             const double ms = timer.nsecsElapsed() / 1e6;
             if (rep > 0) // the first run warms the server's caches for both
                 ours.push_back(ms);

@@ -235,8 +235,8 @@ int main(int argc, char *argv[])
     auto connection = TestServer::instance().connect(db.name());
     SqlQuery items(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(items);
-    const ItemSearch::Totals totals = ItemSearch::run(
-        items, [] { return 1; }, QDate(2026, 3, 1), QDate(2026, 3, 31), ItemSearch::AllOrders);
+    const ItemSearch::Totals totals
+        = ItemSearch::run(items, 1, QDate(2026, 3, 1), QDate(2026, 3, 31), ItemSearch::AllOrders);
     std::printf(
         "item rows: %d (data and search %.0f ms)\n", items.recordCount(), clock.elapsed() * 1.0);
 

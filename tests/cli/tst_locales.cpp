@@ -206,9 +206,8 @@ void tst_Locales::hostNumericLocale()
     SqlQuery items(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(items);
     ItemSearch::Totals totals;
-    DB_TRY(totals = ItemSearch::run(
-               items, [] { return 1; }, QDate(2026, 3, 10), QDate(2026, 3, 15),
-               ItemSearch::AllOrders));
+    DB_TRY(totals
+        = ItemSearch::run(items, 1, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders));
     if (part == QLatin1String("search")) {
         QCOMPARE(totals.sales.count(), qint64(930000));
         QCOMPARE(totals.sobrela.count(), qint64(77000));

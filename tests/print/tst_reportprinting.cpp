@@ -390,8 +390,7 @@ void tst_ReportPrinting::commandLine()
     ItemRow::declareFields(items);
     ItemSearch::Totals totals;
     const QDate first(2026, 3, 10), last(2026, 3, 15);
-    DB_TRY(totals = ItemSearch::run(
-               items, [] { return 1; }, first, last, ItemSearch::AllOrders));
+    DB_TRY(totals = ItemSearch::run(items, 1, first, last, ItemSearch::AllOrders));
     TRDprint engine(std::make_shared<ReportOwner>());
     auto recorder = std::make_unique<ReportRecorder>();
     ReportRecorder *closed = recorder.get();

@@ -45,13 +45,11 @@ int main(int argc, char *argv[])
         const qint32 salesperson = args[2].toInt();
         const QDate first = QDate::fromString(args[3], Qt::ISODate);
         const QDate last = QDate::fromString(args[4], Qt::ISODate);
-        ItemSearch::run(
-            items, [salesperson] { return salesperson; }, first, last, ItemSearch::AllOrders);
+        ItemSearch::run(items, salesperson, first, last, ItemSearch::AllOrders);
         PriceCorrection correction(&connection);
         correction.run(
             items, [onlyZeroed] { return onlyZeroed; }, [](int) {}, [] { return true; });
-        ItemSearch::run(
-            items, [salesperson] { return salesperson; }, first, last, ItemSearch::AllOrders);
+        ItemSearch::run(items, salesperson, first, last, ItemSearch::AllOrders);
         out << "LC_NUMERIC=" << std::setlocale(LC_NUMERIC, nullptr) << '\n';
         return 0;
     } catch (const std::exception &error) {

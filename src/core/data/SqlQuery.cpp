@@ -328,14 +328,6 @@ void SqlQuery::next()
         setRow(m_row, true, m_bof && count == 0);
 }
 
-void SqlQuery::prior()
-{
-    if (m_row > 0)
-        setRow(m_row - 1, false, false);
-    else
-        setRow(m_row, recordCount() == 0, true);
-}
-
 void SqlQuery::moveTo(int row)
 {
     const int count = recordCount();

@@ -85,7 +85,6 @@ public:
     void first();
     void last();
     void next();
-    void prior();
     void moveTo(int row);
     // Moves to the first row whose field equals the value; stays put and
     // returns false when there is none.

@@ -38,19 +38,14 @@ QStringList ItemSearch::statement(int filterPosition)
     return lines;
 }
 
-qint32 ItemSearch::salespersonCode(const SqlQuery &salespeople)
-{
-    return salespeople.fieldByName(QStringLiteral("codfunc")).asInteger();
-}
-
-ItemSearch::Totals ItemSearch::run(SqlQuery &items, const std::function<qint32()> &salespersonCode,
-    QDate firstDay, QDate lastDay, int filterPosition)
+ItemSearch::Totals ItemSearch::run(
+    SqlQuery &items, qint32 salespersonCode, QDate firstDay, QDate lastDay, int filterPosition)
 {
     items.close();
     items.setSql(statement(filterPosition));
     items.paramByName(QStringLiteral("d1")).setDate(firstDay);
     items.paramByName(QStringLiteral("d2")).setDate(lastDay);
-    items.paramByName(QStringLiteral("cod")).setInt32(salespersonCode());
+    items.paramByName(QStringLiteral("cod")).setInt32(salespersonCode);
     items.open();
     const Totals totals = sum(items);
     items.first();

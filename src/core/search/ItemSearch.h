@@ -5,16 +5,13 @@
 #include <QDate>
 #include <QStringList>
 
-#include <functional>
-
 namespace Sobrela {
 
 class SqlQuery;
 
 // The item search: for one salesperson, period and invoicing filter, every
 // qualifying order item with its sobrela, and the two totals. It works on the
-// item result set (whose fields ItemRow declares) and reads the salesperson
-// from the current row of the salesperson list.
+// item result set (whose fields ItemRow declares).
 class ItemSearch
 {
 public:
@@ -31,16 +28,11 @@ public:
     // position other than 1 or 2 adds no line.
     static QStringList statement(int filterPosition);
 
-    // The salesperson code of the list's current row; 0 when the list is
-    // empty. Throws "<list>: Field 'codfunc' not found" when the list is not open.
-    static qint32 salespersonCode(const SqlQuery &salespeople);
-
-    // Closes the item result set, builds the statement, binds d1, d2 and then
-    // cod (reading the code last, so that a closed list fails before anything
-    // is sent), opens it, sums the totals and returns to the first row.
-    // Throws on failure; the caller's labels are then left as they were.
-    static Totals run(SqlQuery &items, const std::function<qint32()> &salespersonCode,
-        QDate firstDay, QDate lastDay, int filterPosition);
+    // Closes the item result set, builds the statement, binds d1, d2 and
+    // cod, opens it, sums the totals and returns to the first row. Throws on
+    // failure; the caller's labels are then left as they were.
+    static Totals run(
+        SqlQuery &items, qint32 salespersonCode, QDate firstDay, QDate lastDay, int filterPosition);
 
     // Sums the open result row by row, each addition rounded by itself. On an
     // overflow the cursor is left on the row that overflowed and the error

@@ -6,7 +6,9 @@
 #include "core/money/DisplayFormat.h"
 #include "core/prices/TableZeroing.h"
 #include "core/report/TRDprint.h"
+#include "core/search/ItemListModel.h"
 #include "core/search/ItemRow.h"
+#include "core/search/LookupListModel.h"
 #include "core/settings/ReplicaSettings.h"
 
 #include <QDateTime>
@@ -27,11 +29,19 @@ SalesSession::SalesSession(const ConnectionSettings &settings, QObject *parent)
     m_salespeople->setSql({ QStringLiteral(
         "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
     ItemRow::declareFields(*m_items);
+    // The models read the fields declared above.
+    m_itemModel = new ItemListModel(m_items, this);
+    m_salespersonList = new LookupListModel(
+        m_salespeople, QStringLiteral("codfunc"), QStringLiteral("nome"), this);
+    connect(m_salespeople, &SqlQuery::activeChanged, this, &SalesSession::salespersonListOpened);
 }
 
-// The queries go before the connection they run on.
+// The models go before the queries they show, the queries before the
+// connection they run on.
 SalesSession::~SalesSession()
 {
+    delete m_salespersonList;
+    delete m_itemModel;
     delete m_zeroing;
     delete m_items;
     delete m_salespeople;
@@ -61,9 +71,46 @@ void SalesSession::listSalespeople()
     m_salespeople->open();
 }
 
+void SalesSession::salespersonListOpened(bool active)
+{
+    m_currentSalesperson = active ? firstSalesperson().value_or(0) : 0;
+}
+
+std::optional<qint32> SalesSession::firstSalesperson() const
+{
+    if (m_salespeople->isEmpty())
+        return std::nullopt;
+    return m_salespeople->fieldByName(QStringLiteral("codfunc")).integerAt(0);
+}
+
+bool SalesSession::isSalespersonListEmpty() const
+{
+    return m_salespeople->isActive() && m_salespeople->isEmpty();
+}
+
+void SalesSession::setCurrentSalesperson(qint32 code)
+{
+    if (!m_salespeople->isActive() || !m_salespeople->locate(QStringLiteral("codfunc"), code))
+        return;
+    m_currentSalesperson = code;
+}
+
+qint32 SalesSession::defaultSalesperson() const
+{
+    // A closed list has no field to read the code from: it fails as reading it would.
+    if (!m_salespeople->isActive())
+        m_salespeople->fieldByName(QStringLiteral("codfunc"));
+    return m_currentSalesperson;
+}
+
 qint32 SalesSession::salespersonCode(std::optional<qint32> chosen) const
 {
-    return chosen ? *chosen : ItemSearch::salespersonCode(*m_salespeople);
+    return chosen ? *chosen : defaultSalesperson();
+}
+
+int SalesSession::itemCount() const
+{
+    return m_items->recordCount();
 }
 
 ItemSearch::Totals SalesSession::search(
@@ -75,17 +122,24 @@ ItemSearch::Totals SalesSession::search(
     m_runHeader.firstDay = firstDay;
     m_runHeader.lastDay = lastDay;
     m_runHeader.invoicing = filterPosition;
-    qint32 code = 0;
-    m_totals = ItemSearch::run(
-        *m_items,
-        [this, salesperson, &code] {
-            code = salespersonCode(salesperson);
-            m_runHeader.salesperson = code;
-            return code;
-        },
-        firstDay, lastDay, filterPosition);
+    // The previous rows go first: a search that fails, here or in the
+    // statement, leaves nothing listed.
+    m_items->close();
+    const qint32 code = salespersonCode(salesperson);
+    m_runHeader.salesperson = code;
+    m_totals = ItemSearch::run(*m_items, code, firstDay, lastDay, filterPosition);
     m_searched = Selection { code, firstDay, lastDay };
     return *m_totals;
+}
+
+bool SalesSession::hasSearchResult() const
+{
+    return m_searched && m_items->isActive();
+}
+
+SalesChartData SalesSession::chartOfItems() const
+{
+    return SalesChartData::fromItems(*m_items, m_searched->firstDay, m_searched->lastDay);
 }
 
 QString SalesSession::salespersonName(qint32 code) const

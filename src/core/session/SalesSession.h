@@ -18,6 +18,8 @@
 
 namespace Sobrela {
 
+class ItemListModel;
+class LookupListModel;
 class SalesChartData;
 class SqlQuery;
 class TRDprint;
@@ -28,9 +30,8 @@ class TRDprint;
 // only turns its controls or options into calls here and shows the results.
 //
 // The salesperson is chosen by value (the code). A search or zeroing
-// without a chosen code takes the code of the salesperson list's current
-// row: 0 for an empty list, and a failure while the list is closed, as the
-// list's own field reports it.
+// without a chosen code takes the current salesperson of the list (see
+// defaultSalesperson()).
 class SalesSession : public QObject
 {
     Q_OBJECT
@@ -50,14 +51,32 @@ public:
     // the primary otherwise. A new query that only reads belongs here.
     ReadConnection &readConnection() { return m_reads; }
 
-    // The salespeople who receive commission, by name (fields codfunc, nome).
+    // The salespeople who receive commission, by name (fields codfunc, nome),
+    // and the same list as a selector shows it.
     SqlQuery &salespeople() const { return *m_salespeople; }
+    LookupListModel &salespersonList() const { return *m_salespersonList; }
     void listSalespeople();
+    // The first salesperson of the list; none while the list is closed or empty.
+    std::optional<qint32> firstSalesperson() const;
+    // Whether the list is open and holds no one.
+    bool isSalespersonListEmpty() const;
+    // The salesperson a front end shows as chosen. A code the list does not
+    // hold is ignored. The list is positioned on it as well.
+    void setCurrentSalesperson(qint32 code);
+    // The salesperson of a search or zeroing without a chosen one: the
+    // current salesperson, which is the list's first when it opens; 0 for an
+    // empty list. Throws while the list is closed, as the list's own field
+    // reports it ("<list>: Field 'codfunc' not found").
+    qint32 defaultSalesperson() const;
 
     // The item result set (the fields of ItemRow) and the totals of the last
     // search; a failed search leaves the items closed and no totals.
     SqlQuery &items() const { return *m_items; }
     const std::optional<ItemSearch::Totals> &totals() const { return m_totals; }
+    // The items as the grid shows them (ItemListModel::gridColumns()).
+    ItemListModel &itemModel() const { return *m_itemModel; }
+    // The number of items listed; 0 while the result is closed.
+    int itemCount() const;
 
     // Runs the item search and returns its totals; throws on failure.
     ItemSearch::Totals search(
@@ -72,6 +91,10 @@ public:
         QDate lastDay;
     };
     const std::optional<Selection> &searched() const { return m_searched; }
+    // Whether the last search succeeded and its items are still open.
+    bool hasSearchResult() const;
+    // The chart of the listed items over the searched period; needs hasSearchResult().
+    SalesChartData chartOfItems() const;
     // The name of a salesperson of the list; empty when the list has none by that code.
     QString salespersonName(qint32 code) const;
     // Whether the salesperson list (opened by listSalespeople()) holds that code.
@@ -118,6 +141,7 @@ Q_SIGNALS:
 
 private:
     qint32 salespersonCode(std::optional<qint32> chosen) const;
+    void salespersonListOpened(bool active);
     void findReplica();
 
     const ConnectionSettings m_settings;
@@ -126,6 +150,10 @@ private:
     SqlQuery *m_salespeople;
     SqlQuery *m_items;
     SqlQuery *m_zeroing;
+    ItemListModel *m_itemModel = nullptr;
+    LookupListModel *m_salespersonList = nullptr;
+    // The list's current salesperson while it is open (0 for an empty list).
+    qint32 m_currentSalesperson = 0;
     std::optional<ItemSearch::Totals> m_totals;
     std::optional<Selection> m_searched;
     // What the last search listed, for the correction's journal.

@@ -1,6 +1,5 @@
 #include "LookupComboBox.h"
 
-#include "core/data/SqlQuery.h"
 #include "core/search/LookupListModel.h"
 
 #include <QAbstractItemView>
@@ -17,20 +16,12 @@ LookupComboBox::LookupComboBox(QWidget *parent)
     // that it shows its number of rows.
     setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     view()->parentWidget()->installEventFilter(this);
-    connect(this, &QComboBox::currentIndexChanged, this, &LookupComboBox::follow);
 }
 
 void LookupComboBox::setListSource(LookupListModel *source)
 {
     m_source = source;
     setModel(source);
-}
-
-void LookupComboBox::follow(int row)
-{
-    SqlQuery *list = m_source ? m_source->list() : nullptr;
-    if (list && row >= 0 && row < list->recordCount() && list->currentRow() != row)
-        list->moveTo(row);
 }
 
 QString LookupComboBox::keyValue() const
@@ -40,9 +31,7 @@ QString LookupComboBox::keyValue() const
 
 void LookupComboBox::setKeyValue(const QString &key)
 {
-    const int row = m_source ? m_source->rowOfKey(key) : -1;
-    setCurrentIndex(row);
-    follow(row);
+    setCurrentIndex(m_source ? m_source->rowOfKey(key) : -1);
 }
 
 void LookupComboBox::keyPressEvent(QKeyEvent *event)

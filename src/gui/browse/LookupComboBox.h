@@ -7,10 +7,9 @@ namespace Sobrela {
 
 class LookupListModel;
 
-// A selector over a list query (the salesperson selector
-// DBLookupComboBox1): it shows the list field of the chosen row, keeps the
-// key field as its key value and keeps the query positioned on the row it
-// shows. While its list is closed, Up and Down choose the row before or
+// A selector over a lookup list (the main window's salesperson selector):
+// it shows the list field of the chosen row and keeps the key field as its
+// key value. While its list is closed, Up and Down choose the row before or
 // after, and typing the first letters of an entry chooses the first entry,
 // in list order, that begins with them (regardless of case); neither opens
 // the list. closeUp() is raised whenever its list closes, chosen or not.
@@ -25,7 +24,7 @@ public:
 
     // The key field of the shown row as decimal text; empty with none.
     QString keyValue() const;
-    // Shows the row with that key and positions the list on it.
+    // Shows the row with that key; none when the list has no such key.
     void setKeyValue(const QString &key);
 
 Q_SIGNALS:
@@ -36,8 +35,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void follow(int row);
-
     LookupListModel *m_source = nullptr;
     QString m_typed;
     QElapsedTimer m_lastKey;

@@ -10,10 +10,6 @@
 
 namespace Sobrela {
 
-namespace {
-bool ended = false;
-}
-
 void ErrorBox::show(QWidget *parent, const QString &message)
 {
     QMessageBox box(QMessageBox::Critical,
@@ -31,7 +27,7 @@ bool ErrorBox::guard(QWidget *parent, const std::function<void()> &handler)
         QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("ErrorBox", "Atenção"),
             missing.message(), QMessageBox::Ok, parent);
         box.exec();
-        ended = true;
+        s_programEnded = true;
         QCoreApplication::exit(0);
     } catch (const Error &error) {
         show(parent, error.message());
@@ -43,7 +39,7 @@ bool ErrorBox::guard(QWidget *parent, const std::function<void()> &handler)
 
 bool ErrorBox::programEnded()
 {
-    return ended;
+    return s_programEnded;
 }
 
 } // namespace Sobrela

@@ -24,6 +24,9 @@ public:
 
     // True once the program has been told to end (after the sys.txt warning).
     static bool programEnded();
+
+private:
+    static inline bool s_programEnded = false;
 };
 
 } // namespace Sobrela

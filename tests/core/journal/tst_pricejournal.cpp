@@ -113,8 +113,7 @@ void tst_PriceJournal::init()
 
 void tst_PriceJournal::list(SqlQuery &into)
 {
-    DB_TRY(ItemSearch::run(
-        into, [] { return 1; }, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders));
+    DB_TRY(ItemSearch::run(into, 1, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders));
 }
 
 QMap<qint64, QString> tst_PriceJournal::prices(DbConnection &on)
@@ -491,9 +490,7 @@ void tst_PriceJournal::serverKilledInsideAnItem()
         SqlQuery list(walkConnection.get(), QStringLiteral("qryLista"));
         ItemRow::declareFields(list);
         try {
-            ItemSearch::run(
-                list, [] { return 1; }, QDate(2026, 3, 10), QDate(2026, 3, 15),
-                ItemSearch::AllOrders);
+            ItemSearch::run(list, 1, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders);
             PriceJournal journal(walkConnection.get(), own.journalName());
             PriceCorrection correction(walkConnection.get());
             correction.setJournal(&journal, PriceJournal::RunHeader());

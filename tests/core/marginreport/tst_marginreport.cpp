@@ -141,8 +141,7 @@ void tst_MarginReport::fillItems(int rows)
 
 void tst_MarginReport::search(QDate first, QDate last)
 {
-    DB_TRY(totals = ItemSearch::run(
-               *items, [] { return 1; }, first, last, ItemSearch::AllOrders));
+    DB_TRY(totals = ItemSearch::run(*items, 1, first, last, ItemSearch::AllOrders));
 }
 
 void tst_MarginReport::print()

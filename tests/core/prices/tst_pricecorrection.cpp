@@ -82,8 +82,7 @@ void tst_PriceCorrection::init()
 
 void tst_PriceCorrection::list(QDate first, QDate last)
 {
-    DB_TRY(ItemSearch::run(
-        *items, [] { return 1; }, first, last, ItemSearch::AllOrders));
+    DB_TRY(ItemSearch::run(*items, 1, first, last, ItemSearch::AllOrders));
 }
 
 QList<qint64> tst_PriceCorrection::listedCodes() const

@@ -26,8 +26,6 @@ private Q_SLOTS:
     void cellsAndNulls();
     void productListedTwiceCountsTwice();
     void totalsRoundEachAddition();
-    void emptySalespersonListSearchesCodeZero();
-    void closedSalespersonListFailsBeforeSending();
     void typeMismatchLeavesTheResultClosed();
     void overflowStopsOnTheRow();
 
@@ -37,7 +35,6 @@ private:
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<DbConnection> connection;
     std::unique_ptr<SqlQuery> items;
-    std::unique_ptr<SqlQuery> salespeople;
 };
 
 void tst_ItemSearch::initTestCase()
@@ -48,7 +45,6 @@ void tst_ItemSearch::initTestCase()
 void tst_ItemSearch::init()
 {
     items.reset();
-    salespeople.reset();
     connection.reset();
     db = std::make_unique<TestDatabase>(QString::fromLatin1(QTest::currentTestFunction()));
     QFile fixture(QFINDTESTDATA("data/items_fixture.sql"));
@@ -57,17 +53,13 @@ void tst_ItemSearch::init()
     connection = db->connect();
     items = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryLista"));
     ItemRow::declareFields(*items);
-    salespeople = std::make_unique<SqlQuery>(connection.get(), QStringLiteral("qryVendedor"));
-    salespeople->setSql({ QStringLiteral(
-        "select codfunc, nome from cadfunc where recebecomissao='S' order by nome") });
-    DB_TRY(salespeople->open());
 }
 
 QList<qint64> tst_ItemSearch::search(
     QDate first, QDate last, int filter, ItemSearch::Totals *totals)
 {
-    const ItemSearch::Totals t = ItemSearch::run(
-        *items, [this] { return ItemSearch::salespersonCode(*salespeople); }, first, last, filter);
+    // Ana (1), the fixture's first salesperson by name.
+    const ItemSearch::Totals t = ItemSearch::run(*items, 1, first, last, filter);
     if (totals)
         *totals = t;
     QList<qint64> codes;
@@ -206,30 +198,6 @@ void tst_ItemSearch::totalsRoundEachAddition()
     // 0.0312 + 0.0312 (each half to even) + 0.0938
     QCOMPARE(totals.sales.count(), qint64(624 + 938));
     QCOMPARE(totals.sobrela.count(), qint64(624 + 938));
-}
-
-void tst_ItemSearch::emptySalespersonListSearchesCodeZero()
-{
-    DB_TRY(db->exec("update cadfunc set recebecomissao = 'N';"
-                    "update pedidoitens set codfunc = 0 where coditem = 1"));
-    DB_TRY(salespeople->open());
-    QVERIFY(salespeople->isEmpty());
-    QList<qint64> found;
-    DB_TRY(found = search(QDate(2026, 3, 10), QDate(2026, 3, 15), 0));
-    QCOMPARE(found, QList<qint64> { 1 });
-}
-
-void tst_ItemSearch::closedSalespersonListFailsBeforeSending()
-{
-    DB_TRY(search(QDate(2026, 3, 10), QDate(2026, 3, 15), 0));
-    salespeople->close();
-    try {
-        search(QDate(2026, 3, 10), QDate(2026, 3, 15), 0);
-        QFAIL("searched without a salesperson list");
-    } catch (const Error &e) {
-        QCOMPARE(e.message(), QStringLiteral("qryVendedor: Field 'codfunc' not found"));
-    }
-    QVERIFY(!items->isActive());
 }
 
 void tst_ItemSearch::typeMismatchLeavesTheResultClosed()

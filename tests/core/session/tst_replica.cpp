@@ -5,7 +5,7 @@
 #include "core/search/ItemSearch.h"
 #include "core/session/SalesSession.h"
 #include "FormControl.h"
-#include "gui/browse/uPrinc.h"
+#include "gui/browse/MainWindow.h"
 #include "TestCertificates.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -432,7 +432,7 @@ void tst_Replica::windowShowsItUntilTheReplicaServesAgain()
 {
     onReplica("STOP SLAVE");
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
     QVERIFY(control<SqlQuery>(window, "qryLista")->isActive());
     QLabel *notice = control<QLabel>(window, "lblLeitura");

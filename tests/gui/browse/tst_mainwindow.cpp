@@ -9,8 +9,8 @@
 #include "gridwidgets/GridHeader.h"
 #include "gridwidgets/GridTableView.h"
 #include "gridwidgets/GroupByBox.h"
+#include "gui/browse/MainWindow.h"
 #include "gui/browse/ProgressGauge.h"
-#include "gui/browse/uPrinc.h"
 #include "gui/common/SystemTranslations.h"
 #include "ModelTesters.h"
 #include "TestDatabase.h"
@@ -94,7 +94,7 @@ private:
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<BoxCatcher> boxes;
-    std::unique_ptr<TfrmSobrela> w;
+    std::unique_ptr<MainWindow> w;
     int m_searches = 0;
 };
 
@@ -130,7 +130,7 @@ void tst_MainWindow::cleanup()
 
 void tst_MainWindow::openWindow()
 {
-    w = std::make_unique<TfrmSobrela>(db->settings());
+    w = std::make_unique<MainWindow>(db->settings());
     attachModelTesters(w.get());
     w->resize(1266, 599);
     w->show();
@@ -362,7 +362,7 @@ void tst_MainWindow::escapeWithAListOpenOnlyClosesIt()
 void tst_MainWindow::tabOrderAndFirstFocus()
 {
     // A window just opened, as at start.
-    w = std::make_unique<TfrmSobrela>(db->settings());
+    w = std::make_unique<MainWindow>(db->settings());
     attachModelTesters(w.get());
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -715,7 +715,7 @@ void tst_MainWindow::noDataAndEmptyTotals()
     // Before the first search the totals are empty (the search here fails).
     db->writeSetting(QStringLiteral("porta.txt"), "1\n");
     boxes->clear();
-    TfrmSobrela failed(db->settings());
+    MainWindow failed(db->settings());
     attachModelTesters(&failed);
     QCOMPARE(boxes->boxes().size(), 1);
     boxes->clear();

@@ -2,7 +2,7 @@
 #include "core/data/SqlQuery.h"
 #include "core/settings/ErrorText.h"
 #include "FormControl.h"
-#include "gui/browse/uPrinc.h"
+#include "gui/browse/MainWindow.h"
 #include "gui/common/ErrorBox.h"
 #include "ModelTesters.h"
 #include "TestDatabase.h"
@@ -67,7 +67,7 @@ void tst_Startup::init()
 void tst_Startup::opensOnFirstSalespersonAndLastThirtyDays()
 {
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
     QCOMPARE(control<QDateEdit>(window, "dt2")->date(), QDate::currentDate());
@@ -79,7 +79,6 @@ void tst_Startup::opensOnFirstSalespersonAndLastThirtyDays()
     QCOMPARE(control<SqlQuery>(window, "qryLista")->recNo(), 1);
     QCOMPARE(control<QLabel>(window, "Label3")->text(), QStringLiteral("1.244,56"));
     QCOMPARE(control<QLabel>(window, "Label4")->text(), QStringLiteral("235,56"));
-    QCOMPARE(window.ruleLine(), QString(96, QLatin1Char('-')));
     QVERIFY(!ErrorBox::programEnded());
 }
 
@@ -87,7 +86,7 @@ void tst_Startup::serverDownShowsTheClientsMessage()
 {
     db->writeSetting(QStringLiteral("porta.txt"), "1\n"); // nothing listens on port 1
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     QCOMPARE(boxes.boxes().size(), 1);
     const BoxCatcher::Box box = boxes.boxes().first();
@@ -96,7 +95,6 @@ void tst_Startup::serverDownShowsTheClientsMessage()
     QCOMPARE(box.title, ErrorText::programTitle(QCoreApplication::applicationFilePath()));
     QCOMPARE(control<LookupComboBox>(window, "DBLookupComboBox1")->count(), 0);
     QCOMPARE(control<QLabel>(window, "Label3")->text(), QString());
-    QCOMPARE(window.ruleLine().size(), 96); // set in any case
     QVERIFY(!ErrorBox::programEnded());
 
     // The list stays closed for the run: every search now fails the same way.
@@ -110,7 +108,7 @@ void tst_Startup::noSalespersonSearchesCodeZero()
     DB_TRY(db->exec("update cadfunc set recebecomissao = 'N';"
                     "update pedidoitens set codfunc = 0 where coditem = 20"));
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     QVERIFY(boxes.boxes().isEmpty());
     QCOMPARE(control<LookupComboBox>(window, "DBLookupComboBox1")->currentIndex(), -1);
@@ -123,7 +121,7 @@ void tst_Startup::noSalespersonSearchesCodeZero()
 void tst_Startup::errorInAHandlerIsShownAndTheWindowGoesOn()
 {
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     DB_TRY(db->exec("rename table pedido to pedido_old"));
     control<QPushButton>(window, "btnPesquisa")->click();
@@ -158,7 +156,7 @@ void tst_Startup::unexpectedErrorInAHandlerIsShown()
     QFETCH(std::function<void()>, handler);
     QFETCH(QString, message);
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     boxes.clear();
     connect(control<QPushButton>(window, "btnPesquisa"), &QPushButton::pressed, &window,
@@ -178,7 +176,7 @@ void tst_Startup::searchReconnectsAfterServerRestart()
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     DB_TRY(onOwn.exec(fixture.readAll()));
     BoxCatcher boxes;
-    TfrmSobrela window(onOwn.settings());
+    MainWindow window(onOwn.settings());
     attachModelTesters(&window);
     control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
     control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 15));
@@ -202,7 +200,7 @@ void tst_Startup::missingServerFileWarnsAndEnds()
 {
     QVERIFY(QFile::remove(db->settingsDir() + QStringLiteral("/sys.txt")));
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(boxes.boxes().first().text, QStringLiteral("Arquivo SYS.TXT não encontrado"));

@@ -3,8 +3,8 @@
 #include "core/summary/SalesSummaryModel.h"
 #include "FormControl.h"
 #include "gui/browse/LookupComboBox.h"
+#include "gui/browse/MainWindow.h"
 #include "gui/browse/SummaryWindow.h"
-#include "gui/browse/uPrinc.h"
 #include "ModelTesters.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -45,7 +45,7 @@ private:
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<BoxCatcher> boxes;
-    std::unique_ptr<TfrmSobrela> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 void tst_SummaryWindow::initTestCase()
@@ -60,7 +60,7 @@ void tst_SummaryWindow::init()
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     DB_TRY(db->exec(fixture.readAll()));
     boxes = std::make_unique<BoxCatcher>();
-    w = std::make_unique<TfrmSobrela>(db->settings());
+    w = std::make_unique<MainWindow>(db->settings());
     w->resize(1266, 599);
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));

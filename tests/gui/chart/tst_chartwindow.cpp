@@ -2,7 +2,7 @@
 #include "core/common/Error.h"
 #include "core/data/SqlQuery.h"
 #include "FormControl.h"
-#include "gui/browse/uPrinc.h"
+#include "gui/browse/MainWindow.h"
 #include "gui/chart/ChartWindow.h"
 #include "ModelTesters.h"
 #include "TestDatabase.h"
@@ -50,7 +50,7 @@ private:
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<BoxCatcher> boxes;
-    std::unique_ptr<TfrmSobrela> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 void tst_ChartWindow::initTestCase()
@@ -65,7 +65,7 @@ void tst_ChartWindow::init()
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     DB_TRY(db->exec(fixture.readAll()));
     boxes = std::make_unique<BoxCatcher>();
-    w = std::make_unique<TfrmSobrela>(db->settings());
+    w = std::make_unique<MainWindow>(db->settings());
     attachModelTesters(w.get());
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));

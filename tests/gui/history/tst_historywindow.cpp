@@ -3,7 +3,7 @@
 #include "core/journal/JournalItemListModel.h"
 #include "core/journal/JournalRunListModel.h"
 #include "FormControl.h"
-#include "gui/browse/uPrinc.h"
+#include "gui/browse/MainWindow.h"
 #include "gui/history/HistoryWindow.h"
 #include "ModalCatcher.h"
 #include "ModelTesters.h"
@@ -34,7 +34,7 @@ private Q_SLOTS:
     void unusableJournalAsksFirst();
 
 private:
-    static void selectPeriod(TfrmSobrela &window);
+    static void selectPeriod(MainWindow &window);
     double ptabela(qint64 coditem);
 
     std::unique_ptr<TestDatabase> db;
@@ -55,7 +55,7 @@ void tst_HistoryWindow::init()
     }
 }
 
-void tst_HistoryWindow::selectPeriod(TfrmSobrela &window)
+void tst_HistoryWindow::selectPeriod(MainWindow &window)
 {
     control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
     control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 15));
@@ -75,7 +75,7 @@ double tst_HistoryWindow::ptabela(qint64 coditem)
 
 void tst_HistoryWindow::undoFromTheWindowSearchesAgain()
 {
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -130,7 +130,7 @@ void tst_HistoryWindow::unusableJournalAsksFirst()
                         .arg(db->journalName(), db->account())
                         .toUtf8()));
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     selectPeriod(window);
     boxes.setAnswer(answer);
     control<QPushButton>(window, "btnCorrigir")->click();

@@ -4,7 +4,7 @@
 #include "core/prices/ItemPriceEdit.h"
 #include "FormControl.h"
 #include "gridwidgets/GridTableView.h"
-#include "gui/browse/uPrinc.h"
+#include "gui/browse/MainWindow.h"
 #include "gui/prices/GlowButton.h"
 #include "gui/prices/PriceEdit.h"
 #include "gui/prices/uEdicao.h"
@@ -55,7 +55,7 @@ private:
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<BoxCatcher> boxes;
-    std::unique_ptr<TfrmSobrela> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 void tst_Edicao::initTestCase()
@@ -80,7 +80,7 @@ void tst_Edicao::init()
     DB_TRY(db->exec(
         "update pedidoitens set ptabela = 1234.5 where coditem = 11; delete from upd_log"));
     boxes = std::make_unique<BoxCatcher>();
-    window = std::make_unique<TfrmSobrela>(db->settings());
+    window = std::make_unique<MainWindow>(db->settings());
     attachModelTesters(window.get());
     window->show();
     control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
@@ -100,7 +100,7 @@ void tst_Edicao::withDialog(const std::function<void(TfrmEdicao &)> &act)
         if (frmEdicao)
             frmEdicao->reject();
     });
-    window->cxGrid1DBTableView1DblClick();
+    window->editPrice();
     QVERIFY(opened);
     QVERIFY(frmEdicao == nullptr);
 }

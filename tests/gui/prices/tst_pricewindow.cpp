@@ -2,8 +2,8 @@
 #include "core/data/SqlQuery.h"
 #include "FormControl.h"
 #include "gridwidgets/GridTableView.h"
+#include "gui/browse/MainWindow.h"
 #include "gui/browse/ProgressGauge.h"
-#include "gui/browse/uPrinc.h"
 #include "gui/prices/uEdicao.h"
 #include "ModelTesters.h"
 #include "TestDatabase.h"
@@ -43,8 +43,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TestDatabase> freshDatabase(TestServer *server = nullptr);
-    static void selectPeriod(TfrmSobrela &window);
-    static QList<qint64> listed(const TfrmSobrela &window);
+    static void selectPeriod(MainWindow &window);
+    static QList<qint64> listed(const MainWindow &window);
     static QList<qint64> updated(TestDatabase &db);
 };
 
@@ -77,14 +77,14 @@ std::unique_ptr<TestDatabase> tst_PriceWindow::freshDatabase(TestServer *server)
     return db;
 }
 
-void tst_PriceWindow::selectPeriod(TfrmSobrela &window)
+void tst_PriceWindow::selectPeriod(MainWindow &window)
 {
     control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
     control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 15));
     control<QPushButton>(window, "btnPesquisa")->click();
 }
 
-QList<qint64> tst_PriceWindow::listed(const TfrmSobrela &window)
+QList<qint64> tst_PriceWindow::listed(const MainWindow &window)
 {
     QList<qint64> codes;
     for (int row = 0; row < control<SqlQuery>(window, "qryLista")->recordCount(); ++row)
@@ -109,7 +109,7 @@ void tst_PriceWindow::correctionMovesTheGaugeAndSearchesAgain()
 {
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
     QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(), 7);
@@ -182,7 +182,7 @@ void tst_PriceWindow::commandsDuringARunAreHeldBack()
 {
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     window.show();
     selectPeriod(window);
@@ -230,7 +230,7 @@ void tst_PriceWindow::closingStopsTheRunAfterTheItemInHand()
 {
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     window.show();
     selectPeriod(window);
@@ -252,7 +252,7 @@ void tst_PriceWindow::serverErrorAtKthItem()
 {
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
     control<QCheckBox>(window, "CheckBox1")->setChecked(false);
@@ -285,7 +285,7 @@ void tst_PriceWindow::serverStoppedInTheMiddle()
     TestServer own { QString() };
     auto db = freshDatabase(&own);
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
     control<QCheckBox>(window, "CheckBox1")->setChecked(false);
@@ -322,7 +322,7 @@ void tst_PriceWindow::zeroingAsksFirst()
     QFETCH(QMessageBox::StandardButton, answer);
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
     int replaced = 0;
@@ -353,7 +353,7 @@ void tst_PriceWindow::zeroingServerErrorSkipsTheSearch()
 {
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     selectPeriod(window);
     DB_TRY(db->exec("rename table pedido to pedido_old"));
@@ -372,7 +372,7 @@ void tst_PriceWindow::zeroingWithoutSalesperson()
     auto db = freshDatabase();
     DB_TRY(db->exec("update cadfunc set recebecomissao = 'N'"));
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     control<QPushButton>(window, "btnZeraTabela")->click();
     QCOMPARE(boxes.boxes().size(), 1);

@@ -10,7 +10,7 @@
 #include "core/report/ReportFile.h"
 #include "core/report/ReportOwner.h"
 #include "core/report/TRDprint.h"
-#include "gui/browse/uPrinc.h"
+#include "gui/browse/MainWindow.h"
 #include "gui/report/PrintSetupDialog.h"
 #include "gui/report/ReportDialogs.h"
 #include "gui/report/ReportPreview.h"
@@ -121,7 +121,7 @@ void tst_ReportPreview::imprimirOpensThePreview()
     std::unique_ptr<TestDatabase> db;
     DB_TRY(db = fixtureDatabase());
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
     control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 15));
@@ -168,7 +168,7 @@ void tst_ReportPreview::failedSearchOpensNoReport()
     std::unique_ptr<TestDatabase> db;
     DB_TRY(db = fixtureDatabase());
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     DB_TRY(db->exec("rename table pedido to pedido_old"));
     bool previewShown = false;
@@ -193,7 +193,7 @@ void tst_ReportPreview::reportLeftOpenIsRefusedTwice()
     std::unique_ptr<TestDatabase> db;
     DB_TRY(db = fixtureDatabase());
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     attachModelTesters(&window);
     control<QDateEdit>(window, "dt1")->setDate(QDate(2026, 3, 10));
     control<QDateEdit>(window, "dt2")->setDate(QDate(2026, 3, 15));
