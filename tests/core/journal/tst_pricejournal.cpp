@@ -406,9 +406,7 @@ void tst_PriceJournal::changeCommittedWhileTheRunWaits()
         SqlQuery list(walkConnection.get(), QStringLiteral("qryLista"));
         ItemRow::declareFields(list);
         try {
-            ItemSearch::run(
-                list, [] { return 1; }, QDate(2026, 3, 10), QDate(2026, 3, 15),
-                ItemSearch::AllOrders);
+            ItemSearch::run(list, 1, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders);
             if (list.recordCount() != listed)
                 throw std::runtime_error("another list");
             PriceJournal journal(walkConnection.get(), db->journalName());
@@ -568,9 +566,7 @@ void tst_PriceJournal::abandonedRunIsMarkedLiveRunIsNot()
         SqlQuery list(walkConnection.get(), QStringLiteral("qryLista"));
         ItemRow::declareFields(list);
         try {
-            ItemSearch::run(
-                list, [] { return 1; }, QDate(2026, 3, 10), QDate(2026, 3, 15),
-                ItemSearch::AllOrders);
+            ItemSearch::run(list, 1, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders);
             PriceJournal journal(walkConnection.get(), db->journalName());
             PriceCorrection correction(walkConnection.get());
             correction.setJournal(&journal, PriceJournal::RunHeader());

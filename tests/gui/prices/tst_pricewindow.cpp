@@ -164,7 +164,7 @@ void tst_PriceWindow::correctionKeepsAnotherPersonsChange()
 {
     auto db = freshDatabase();
     BoxCatcher boxes;
-    TfrmSobrela window(db->settings());
+    MainWindow window(db->settings());
     window.show();
     selectPeriod(window);
     // The grid shows item 10 at 0; someone else stores a price for it.
