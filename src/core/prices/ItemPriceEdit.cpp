@@ -23,6 +23,16 @@ ItemPriceEdit::ItemPriceEdit(SqlQuery &qryItem)
     m_update->setSql(updateStatement());
 }
 
+ItemPriceEdit::ItemPriceEdit(DbConnection *connection)
+    : ItemPriceEdit(std::make_unique<SqlQuery>(connection, QStringLiteral("qryItem")))
+{ }
+
+ItemPriceEdit::ItemPriceEdit(std::unique_ptr<SqlQuery> qryItem)
+    : ItemPriceEdit(*qryItem)
+{
+    m_ownQuery = std::move(qryItem);
+}
+
 ItemPriceEdit::~ItemPriceEdit() = default;
 
 QStringList ItemPriceEdit::readStatement()
@@ -117,6 +127,11 @@ ItemPriceEdit::Store ItemPriceEdit::store()
 void ItemPriceEdit::cancel()
 {
     m_value = m_stored;
+    m_qryItem.close();
+}
+
+void ItemPriceEdit::close()
+{
     m_qryItem.close();
 }
 

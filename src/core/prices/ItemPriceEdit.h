@@ -10,6 +10,7 @@
 
 namespace Sobrela {
 
+class DbConnection;
 class PriceJournal;
 class SqlQuery;
 
@@ -26,6 +27,8 @@ class ItemPriceEdit
 public:
     // Gives `qryItem` its statement and declares its two fields.
     explicit ItemPriceEdit(SqlQuery &qryItem);
+    // The same on a query of its own, "qryItem" on `connection`.
+    explicit ItemPriceEdit(DbConnection *connection);
     ~ItemPriceEdit();
     ItemPriceEdit(const ItemPriceEdit &) = delete;
     ItemPriceEdit &operator=(const ItemPriceEdit &) = delete;
@@ -64,6 +67,8 @@ public:
     void setJournal(PriceJournal *journal) { m_journal = journal; }
     // Drops the edit and closes qryItem.
     void cancel();
+    // Closes qryItem, the edit kept: hasItem() is false until the next read().
+    void close();
 
     // A number in the locale, its thousands separator not read; an exponent
     // is allowed. Empty text is null. Throws "'%s' is not a valid floating
@@ -74,6 +79,10 @@ public:
     static bool acceptsChar(QChar c, const QLocale &locale = QLocale());
 
 private:
+    explicit ItemPriceEdit(std::unique_ptr<SqlQuery> qryItem);
+
+    // Set only when the edit made qryItem itself; first, so that it is freed last.
+    std::unique_ptr<SqlQuery> m_ownQuery;
     SqlQuery &m_qryItem;
     std::unique_ptr<SqlQuery> m_update;
     PriceJournal *m_journal = nullptr;

@@ -4,6 +4,7 @@
 #include "core/common/Error.h"
 #include "core/data/SqlQuery.h"
 #include "core/money/DisplayFormat.h"
+#include "core/prices/ItemPriceEdit.h"
 #include "core/prices/TableZeroing.h"
 #include "core/report/TRDprint.h"
 #include "core/search/ItemListModel.h"
@@ -34,6 +35,8 @@ SalesSession::SalesSession(const ConnectionSettings &settings, QObject *parent)
     m_salespersonList = new LookupListModel(
         m_salespeople, QStringLiteral("codfunc"), QStringLiteral("nome"), this);
     connect(m_salespeople, &SqlQuery::activeChanged, this, &SalesSession::salespersonListOpened);
+    connect(m_items, &SqlQuery::currentRowChanged, this, &SalesSession::currentItemChanged);
+    connect(m_items, &SqlQuery::activeChanged, this, &SalesSession::currentItemChanged);
 }
 
 // The models go before the queries they show, the queries before the
@@ -111,6 +114,24 @@ qint32 SalesSession::salespersonCode(std::optional<qint32> chosen) const
 int SalesSession::itemCount() const
 {
     return m_items->recordCount();
+}
+
+std::optional<qint64> SalesSession::currentItemCode() const
+{
+    // No current row: no item, rather than code 0, which could name one not listed.
+    if (m_items->currentRow() < 0)
+        return std::nullopt;
+    return m_items->fieldByName(QStringLiteral("coditem")).asLargeInt();
+}
+
+QString SalesSession::currentItemText(const QString &field) const
+{
+    return m_items->fieldByName(field).displayText();
+}
+
+bool SalesSession::goToItem(qint64 code)
+{
+    return m_items->locate(QStringLiteral("coditem"), code);
 }
 
 ItemSearch::Totals SalesSession::search(
@@ -195,6 +216,13 @@ PriceCorrection::Outcome SalesSession::correctPrices(const std::function<bool()>
 void SalesSession::zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay)
 {
     TableZeroing::run(*m_zeroing, firstDay, lastDay, salespersonCode(salesperson), &journal());
+}
+
+std::unique_ptr<ItemPriceEdit> SalesSession::itemPriceEdit()
+{
+    auto edit = std::make_unique<ItemPriceEdit>(&m_connection);
+    edit->setJournal(&journal());
+    return edit;
 }
 
 PriceJournal &SalesSession::journal()

@@ -19,6 +19,7 @@
 namespace Sobrela {
 
 class ItemListModel;
+class ItemPriceEdit;
 class LookupListModel;
 class SalesChartData;
 class SqlQuery;
@@ -77,6 +78,14 @@ public:
     ItemListModel &itemModel() const { return *m_itemModel; }
     // The number of items listed; 0 while the result is closed.
     int itemCount() const;
+    // The item current in the list: its code, none while the list is closed or
+    // empty; the text of one of its fields as shown, empty then (throws for a
+    // field the list does not have).
+    std::optional<qint64> currentItemCode() const;
+    QString currentItemText(const QString &field) const;
+    // Makes the listed item of that code current; stays put and returns false
+    // when it is not listed.
+    bool goToItem(qint64 code);
 
     // Runs the item search and returns its totals; throws on failure.
     ItemSearch::Totals search(
@@ -114,6 +123,10 @@ public:
     // Zeroes the table prices of the salesperson's items in the period.
     void zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay);
 
+    // The edit of one item's table price (see ItemPriceEdit): read afresh on
+    // the primary connection, stored there in one transaction with the journal.
+    std::unique_ptr<ItemPriceEdit> itemPriceEdit();
+
     // The journal of every price the repairs store ("historico" in the
     // [sobrela] group of sobrela.cnf), made on first use. The repairs write to
     // it; where it cannot be used they go on without it only when `consent`
@@ -138,6 +151,8 @@ Q_SIGNALS:
     // Reads go to the primary instead of the replica, and why (once, until the
     // replica serves a read again); an empty text when it does.
     void readNotice(const QString &message);
+    // Another item became current in the list, or the list was opened or closed.
+    void currentItemChanged();
 
 private:
     qint32 salespersonCode(std::optional<qint32> chosen) const;
