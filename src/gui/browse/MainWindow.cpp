@@ -17,7 +17,7 @@
 #include "gui/common/FormFont.h"
 #include "gui/common/FormMetrics.h"
 #include "gui/history/HistoryWindow.h"
-#include "gui/prices/uEdicao.h"
+#include "gui/prices/ItemPriceDialog.h"
 #include "gui/report/ReportDialogs.h"
 #include "LookupComboBox.h"
 #include "ProgressGauge.h"

@@ -4,7 +4,7 @@
 #include "gridwidgets/GridTableView.h"
 #include "gui/browse/MainWindow.h"
 #include "gui/browse/ProgressGauge.h"
-#include "gui/prices/uEdicao.h"
+#include "gui/prices/ItemPriceDialog.h"
 #include "ModelTesters.h"
 #include "TestDatabase.h"
 #include "TestMain.h"

@@ -1,4 +1,4 @@
-#include "uEdicao.h"
+#include "ItemPriceDialog.h"
 
 #include "ButtonPictures.h"
 #include "core/data/SqlQuery.h"
