@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <QTest>
+#include <QWidget>
 
 #include <memory>
 
@@ -25,6 +27,17 @@ template <typename T> T *control(const QObject &form, const char *name)
 template <typename T, typename Form> T *control(const std::unique_ptr<Form> &form, const char *name)
 {
     return control<T>(form.get(), name);
+}
+
+// The window of type T among the top-level widgets, null when there is none:
+// a window that closed and was freed is no longer found.
+template <typename T> T *topLevel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (T *found = qobject_cast<T *>(widget))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace Sobrela

@@ -591,9 +591,7 @@ void MainWindow::editPrice()
 {
     if (refuseWhileRunning())
         return;
-    const std::unique_ptr<TfrmEdicao> dialog = std::make_unique<TfrmEdicao>(
-        this, &m_session->connection(), m_itemModel->items(), [this] { search(); },
-        &m_session->journal());
+    const auto dialog = std::make_unique<ItemPriceDialog>(this, *m_session, [this] { search(); });
     dialog->exec();
     showJournalWarning();
 }

@@ -1,10 +1,10 @@
 #include "ItemPriceDialog.h"
 
 #include "ButtonPictures.h"
-#include "core/data/SqlQuery.h"
 #include "core/journal/PriceJournal.h"
 #include "core/money/DisplayFormat.h"
 #include "core/prices/ItemPriceEdit.h"
+#include "core/session/SalesSession.h"
 #include "GlowButton.h"
 #include "gui/common/ErrorBox.h"
 #include "gui/common/FormFont.h"
@@ -21,49 +21,37 @@
 
 namespace Sobrela {
 
-TfrmEdicao *frmEdicao = nullptr;
-
-TfrmEdicao::TfrmEdicao(QWidget *owner, DbConnection *connection, SqlQuery *items,
-    std::function<void()> search, PriceJournal *journal)
+ItemPriceDialog::ItemPriceDialog(
+    QWidget *owner, SalesSession &session, std::function<void()> search)
     : QDialog(owner)
-    , m_items(items)
+    , m_session(session)
     , m_search(std::move(search))
+    , m_edit(session.itemPriceEdit())
 {
-    frmEdicao = this;
-    qryItem = new SqlQuery(connection, QStringLiteral("qryItem"), this);
-    m_edit = std::make_unique<ItemPriceEdit>(*qryItem);
-    m_edit->setJournal(journal);
-    qryItemptabela = qryItem->fieldByName(QStringLiteral("ptabela"));
-    qryItemcoditem = qryItem->fieldByName(QStringLiteral("coditem"));
-
     buildControls();
-    connect(m_items, &SqlQuery::currentRowChanged, this, &TfrmEdicao::showItemRow);
-    connect(m_items, &SqlQuery::activeChanged, this, &TfrmEdicao::showItemRow);
-    connect(btnSalvar, &GlowButton::clicked, this,
-        [this] { ErrorBox::guard(this, [this] { btnSalvarClick(); }); });
-    connect(btnCancelar, &GlowButton::clicked, this,
-        [this] { ErrorBox::guard(this, [this] { btnCancelarClick(); }); });
-    connect(DBEdit1, &PriceEdit::exited, this, &TfrmEdicao::DBEdit1Exit);
+    nameControls();
+    connect(&m_session, &SalesSession::currentItemChanged, this, &ItemPriceDialog::showCurrentItem);
+    connect(m_saveButton, &GlowButton::clicked, this,
+        [this] { ErrorBox::guard(this, [this] { save(); }); });
+    connect(m_cancelButton, &GlowButton::clicked, this,
+        [this] { ErrorBox::guard(this, [this] { cancel(); }); });
+    connect(m_tablePriceEdit, &PriceEdit::exited, this, &ItemPriceDialog::leavePriceEdit);
 
     // The dialog opens even when the item cannot be read.
-    ErrorBox::guard(owner, [this] { FormCreate(); });
-    showItemRow();
-    showEditBox();
-    DBEdit1->setFocus();
+    ErrorBox::guard(owner, [this] { readItem(); });
+    showCurrentItem();
+    showEditedPrice();
+    m_tablePriceEdit->setFocus();
 }
 
-TfrmEdicao::~TfrmEdicao()
-{
-    if (frmEdicao == this)
-        frmEdicao = nullptr;
-}
+ItemPriceDialog::~ItemPriceDialog() = default;
 
-int TfrmEdicao::px(int pixelsAt96Dpi) const
+int ItemPriceDialog::px(int pixelsAt96Dpi) const
 {
     return FormMetrics::px(this, pixelsAt96Dpi);
 }
 
-void TfrmEdicao::buildControls()
+void ItemPriceDialog::buildControls()
 {
     setWindowTitle(tr("EDIÇÃO DE PRODUTO"));
     // A fixed border with the caption only: no system menu, no title-bar buttons.
@@ -91,44 +79,36 @@ void TfrmEdicao::buildControls()
         l->adjustSize();
         return l;
     };
-    Label1 = label(tr("DESCRIÇÃO"), 12, 3);
-    DBText1 = new QLabel(this);
-    DBText1->setPalette(navy);
-    DBText1->setGeometry(px(12), px(20), px(448), px(17));
-    Label2 = label(tr("PREÇO DE TABELA"), 12, 43);
-    DBEdit1 = new PriceEdit(this);
-    DBEdit1->setGeometry(px(12), px(58), px(121), px(21));
-    Label3 = label(tr("PREÇO DE VENDA"), 139, 43);
-    DBText2 = new QLabel(this);
-    DBText2->setPalette(navy);
-    DBText2->setGeometry(px(139), px(61), px(92), px(17));
-    Label4 = label(tr("SAIR [ESC]"), 539, 3);
+    m_descriptionCaption = label(tr("DESCRIÇÃO"), 12, 3);
+    m_description = new QLabel(this);
+    m_description->setPalette(navy);
+    m_description->setGeometry(px(12), px(20), px(448), px(17));
+    m_tablePriceCaption = label(tr("PREÇO DE TABELA"), 12, 43);
+    m_tablePriceEdit = new PriceEdit(this);
+    m_tablePriceEdit->setGeometry(px(12), px(58), px(121), px(21));
+    m_salePriceCaption = label(tr("PREÇO DE VENDA"), 139, 43);
+    m_salePrice = new QLabel(this);
+    m_salePrice->setPalette(navy);
+    m_salePrice->setGeometry(px(139), px(61), px(92), px(17));
+    m_escapeHint = label(tr("SAIR [ESC]"), 539, 3);
 
-    btnSalvar = new GlowButton(tr("SALVAR"), ButtonPictures::save(), this);
-    btnSalvar->setGeometry(px(12), px(85), px(119), px(46));
-    btnCancelar = new GlowButton(tr("CANCELAR"), ButtonPictures::cancel(), this);
-    btnCancelar->setGeometry(px(133), px(85), px(119), px(46));
+    m_saveButton = new GlowButton(tr("SALVAR"), ButtonPictures::save(), this);
+    m_saveButton->setGeometry(px(12), px(85), px(119), px(46));
+    m_cancelButton = new GlowButton(tr("CANCELAR"), ButtonPictures::cancel(), this);
+    m_cancelButton->setGeometry(px(133), px(85), px(119), px(46));
 
-    lblSemItem = new QLabel(tr("Nenhum item para editar."), this);
+    m_noItemNote = new QLabel(tr("Nenhum item para editar."), this);
     QPalette red = palette();
     red.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
-    lblSemItem->setPalette(red);
-    lblSemItem->setFont(bold);
-    lblSemItem->setContentsMargins(0, accentRoom, 0, 0);
-    lblSemItem->move(px(264), px(101) - accentRoom);
-    lblSemItem->adjustSize();
-    lblSemItem->hide();
+    m_noItemNote->setPalette(red);
+    m_noItemNote->setFont(bold);
+    m_noItemNote->setContentsMargins(0, accentRoom, 0, 0);
+    m_noItemNote->move(px(264), px(101) - accentRoom);
+    m_noItemNote->adjustSize();
+    m_noItemNote->hide();
 
-    // Each control is named as its member: tests and tools find it by that name.
-    const std::pair<QWidget *, const char *> controls[] = { { Label1, "Label1" },
-        { DBText1, "DBText1" }, { Label2, "Label2" }, { DBEdit1, "DBEdit1" }, { Label3, "Label3" },
-        { DBText2, "DBText2" }, { Label4, "Label4" }, { btnSalvar, "btnSalvar" },
-        { btnCancelar, "btnCancelar" }, { lblSemItem, "lblSemItem" } };
-    for (const auto &[control, name] : controls)
-        control->setObjectName(QLatin1String(name));
-
-    setTabOrder(DBEdit1, btnSalvar);
-    setTabOrder(btnSalvar, btnCancelar);
+    setTabOrder(m_tablePriceEdit, m_saveButton);
+    setTabOrder(m_saveButton, m_cancelButton);
 
     // Key preview: the window sees every key before the focused control.
     // A filter rather than a shortcut: Esc presses "CANCELAR" with any
@@ -144,86 +124,97 @@ void TfrmEdicao::buildControls()
     }
 }
 
-bool TfrmEdicao::eventFilter(QObject *watched, QEvent *event)
+void ItemPriceDialog::nameControls()
+{
+    // The one table of the controls' object names, the names they have always
+    // had: tests and tools find them by these.
+    const std::pair<QObject *, const char *> parts[]
+        = { { this, "frmEdicao" }, { m_descriptionCaption, "Label1" }, { m_description, "DBText1" },
+              { m_tablePriceCaption, "Label2" }, { m_tablePriceEdit, "DBEdit1" },
+              { m_salePriceCaption, "Label3" }, { m_salePrice, "DBText2" },
+              { m_escapeHint, "Label4" }, { m_saveButton, "btnSalvar" },
+              { m_cancelButton, "btnCancelar" }, { m_noItemNote, "lblSemItem" } };
+    for (const auto &[part, name] : parts)
+        part->setObjectName(QLatin1String(name));
+}
+
+bool ItemPriceDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (FormKeyDown(key->key(), key->modifiers()))
+        if (handleKey(key->key(), key->modifiers()))
             return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-bool TfrmEdicao::FormKeyDown(int key, Qt::KeyboardModifiers)
+bool ItemPriceDialog::handleKey(int key, Qt::KeyboardModifiers)
 {
     if (key != Qt::Key_Escape)
         return false;
-    btnCancelar->click();
+    m_cancelButton->click();
     return true;
 }
 
-void TfrmEdicao::FormCreate()
+void ItemPriceDialog::readItem()
 {
-    qryItem->close();
-    // No current row (empty or closed list): there is no item, and reading
-    // code 0 could find one that is not listed.
-    if (m_items->currentRow() < 0)
-        return;
-    m_edit->read(m_items->fieldByName(QStringLiteral("coditem")).asLargeInt());
+    m_edit->close();
+    if (const std::optional<qint64> code = m_session.currentItemCode())
+        m_edit->read(*code);
 }
 
-bool TfrmEdicao::hasItem() const
+bool ItemPriceDialog::hasItem() const
 {
     return m_edit->hasItem();
 }
 
-void TfrmEdicao::showItemRow()
+void ItemPriceDialog::showCurrentItem()
 {
-    DBText1->setText(m_items->fieldByName(QStringLiteral("descricao")).displayText());
-    DBText2->setText(m_items->fieldByName(QStringLiteral("punit")).displayText());
+    m_description->setText(m_session.currentItemText(QStringLiteral("descricao")));
+    m_salePrice->setText(m_session.currentItemText(QStringLiteral("punit")));
 }
 
-void TfrmEdicao::showEditBox()
+void ItemPriceDialog::showEditedPrice()
 {
     const bool editable = hasItem();
-    DBEdit1->setText(m_edit->text());
-    DBEdit1->setModified(false);
-    DBEdit1->setReadOnly(!editable);
-    btnSalvar->setEnabled(editable);
-    lblSemItem->setVisible(!editable);
+    m_tablePriceEdit->setText(m_edit->text());
+    m_tablePriceEdit->setModified(false);
+    m_tablePriceEdit->setReadOnly(!editable);
+    m_saveButton->setEnabled(editable);
+    m_noItemNote->setVisible(!editable);
 }
 
-void TfrmEdicao::postEdit()
+void ItemPriceDialog::takeTypedPrice()
 {
-    if (!DBEdit1->isModified())
+    if (!m_tablePriceEdit->isModified())
         return;
-    m_edit->setText(DBEdit1->text());
-    DBEdit1->setText(m_edit->text());
-    DBEdit1->setModified(false);
+    m_edit->setText(m_tablePriceEdit->text());
+    m_tablePriceEdit->setText(m_edit->text());
+    m_tablePriceEdit->setModified(false);
 }
 
-void TfrmEdicao::DBEdit1Exit()
+void ItemPriceDialog::leavePriceEdit()
 {
-    if (!ErrorBox::guard(this, [this] { postEdit(); })) {
-        DBEdit1->setFocus();
-        DBEdit1->selectAll();
+    if (!ErrorBox::guard(this, [this] { takeTypedPrice(); })) {
+        m_tablePriceEdit->setFocus();
+        m_tablePriceEdit->selectAll();
     }
 }
 
-void TfrmEdicao::btnSalvarClick()
+void ItemPriceDialog::save()
 {
     if (!hasItem())
         return;
-    postEdit();
+    takeTypedPrice();
     try {
         // Someone else's price since the dialog opened is stored over only
         // when the user says so, seeing both; otherwise it is shown to edit.
         while (m_edit->store() == ItemPriceEdit::Store::ChangedElsewhere) {
             if (!confirmOverChange()) {
                 m_edit->read(m_edit->coditem());
-                showEditBox();
-                DBEdit1->setFocus();
-                DBEdit1->selectAll();
+                showEditedPrice();
+                m_tablePriceEdit->setFocus();
+                m_tablePriceEdit->selectAll();
                 return;
             }
             m_edit->takeCurrentAsRead();
@@ -233,12 +224,12 @@ void TfrmEdicao::btnSalvarClick()
     }
     m_search();
     // Back to the same item; when it is no longer listed the search left the first row.
-    m_items->locate(QStringLiteral("coditem"), qryItemcoditem.asLargeInt());
-    qryItem->close();
+    m_session.goToItem(m_edit->coditem());
+    m_edit->close();
     accept();
 }
 
-bool TfrmEdicao::confirmOverChange()
+bool ItemPriceDialog::confirmOverChange()
 {
     const auto shown = [](const std::optional<double> &value) {
         return value ? DisplayFormat::amount(*value) : tr("(vazio)");
@@ -253,7 +244,7 @@ bool TfrmEdicao::confirmOverChange()
     return box.exec() == QMessageBox::Yes;
 }
 
-void TfrmEdicao::btnCancelarClick()
+void ItemPriceDialog::cancel()
 {
     m_edit->cancel();
     reject();

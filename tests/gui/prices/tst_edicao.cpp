@@ -50,7 +50,7 @@ private Q_SLOTS:
 private:
     // Opens the dialog on the list's current item (the double-click handler),
     // runs `act` while it is shown and closes it if `act` left it open.
-    void withDialog(const std::function<void(TfrmEdicao &)> &act);
+    void withDialog(const std::function<void(ItemPriceDialog &)> &act);
     QList<qint64> updated();
 
     std::unique_ptr<TestDatabase> db;
@@ -89,20 +89,20 @@ void tst_Edicao::init()
     QCOMPARE(control<SqlQuery>(window, "qryLista")->recordCount(), 7);
 }
 
-void tst_Edicao::withDialog(const std::function<void(TfrmEdicao &)> &act)
+void tst_Edicao::withDialog(const std::function<void(ItemPriceDialog &)> &act)
 {
     bool opened = false;
     QTimer::singleShot(0, [&] {
-        opened = frmEdicao != nullptr;
+        ItemPriceDialog *dialog = topLevel<ItemPriceDialog>();
+        opened = dialog != nullptr;
         if (!opened)
             return;
-        act(*frmEdicao);
-        if (frmEdicao)
-            frmEdicao->reject();
+        act(*dialog);
+        dialog->reject();
     });
     window->editPrice();
     QVERIFY(opened);
-    QVERIFY(frmEdicao == nullptr);
+    QVERIFY(!topLevel<ItemPriceDialog>());
 }
 
 QList<qint64> tst_Edicao::updated()
@@ -209,7 +209,7 @@ void tst_Edicao::flows()
 
     QString shown;
     bool stayedOpen = false;
-    withDialog([&](TfrmEdicao &dialog) {
+    withDialog([&](ItemPriceDialog &dialog) {
         if (replace)
             control<PriceEdit>(dialog, "DBEdit1")->selectAll();
         else
@@ -254,7 +254,7 @@ void tst_Edicao::flows()
 void tst_Edicao::lookKeysAndFocus()
 {
     QVERIFY(control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), 3));
-    withDialog([this](TfrmEdicao &dialog) {
+    withDialog([this](ItemPriceDialog &dialog) {
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("EDIÇÃO DE PRODUTO"));
@@ -374,7 +374,7 @@ void tst_Edicao::noItemToEdit()
     bool checked = false;
     bool closedByEscape = false;
     QTimer::singleShot(0, [&] {
-        TfrmEdicao *dialog = frmEdicao;
+        ItemPriceDialog *dialog = topLevel<ItemPriceDialog>();
         if (!dialog)
             return;
         [&] {
@@ -399,7 +399,7 @@ void tst_Edicao::noItemToEdit()
             - QPoint(5, 5));
     QVERIFY(checked);
     QVERIFY(closedByEscape);
-    QVERIFY(frmEdicao == nullptr);
+    QVERIFY(!topLevel<ItemPriceDialog>());
     QVERIFY(boxes->boxes().isEmpty());
     QCOMPARE(updated().size(), 0);
     QCOMPARE(db->value(QStringLiteral("select count(*) from pedidoitens")), rows);
@@ -412,7 +412,7 @@ void tst_Edicao::wideItemCode()
     control<QPushButton>(window, "btnPesquisa")->click();
     QVERIFY(control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), 4294967297LL));
     QString shown;
-    withDialog([&shown](TfrmEdicao &dialog) {
+    withDialog([&shown](ItemPriceDialog &dialog) {
         shown = control<PriceEdit>(dialog, "DBEdit1")->text();
         control<PriceEdit>(dialog, "DBEdit1")->selectAll();
         QTest::keyClicks(control<PriceEdit>(dialog, "DBEdit1"), QStringLiteral("9"));
@@ -446,7 +446,7 @@ void tst_Edicao::storeFailures()
     QVERIFY(control<SqlQuery>(window, "qryLista")->locate(QStringLiteral("coditem"), 3));
     bool stayedOpen = false;
     QString shown;
-    withDialog([&](TfrmEdicao &dialog) {
+    withDialog([&](ItemPriceDialog &dialog) {
         DB_TRY(db->exec(meanwhile));
         control<PriceEdit>(dialog, "DBEdit1")->selectAll();
         QTest::keyClicks(control<PriceEdit>(dialog, "DBEdit1"), QStringLiteral("8"));
@@ -487,7 +487,7 @@ void tst_Edicao::changedByAnotherPerson()
     boxes->setAnswer(answer);
     bool stayedOpen = false;
     QString after;
-    withDialog([&](TfrmEdicao &dialog) {
+    withDialog([&](ItemPriceDialog &dialog) {
         // Another session stores a price after the dialog read 4,50.
         DB_TRY(db->exec("update pedidoitens set ptabela = 11.11 where coditem = 3"));
         control<PriceEdit>(dialog, "DBEdit1")->selectAll();

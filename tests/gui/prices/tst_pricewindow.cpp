@@ -198,9 +198,10 @@ void tst_PriceWindow::commandsDuringARunAreHeldBack()
         control<QPushButton>(window, "btnZeraTabela")->click();
         control<QPushButton>(window, "btnCorrigir")->click();
         QTimer::singleShot(0, [&dialogOpened] {
-            dialogOpened = frmEdicao != nullptr;
-            if (frmEdicao) // wrongly opened: closed, so the test fails instead of hanging
-                frmEdicao->reject();
+            ItemPriceDialog *dialog = topLevel<ItemPriceDialog>();
+            dialogOpened = dialog != nullptr;
+            if (dialog) // wrongly opened: closed, so the test fails instead of hanging
+                dialog->reject();
         });
         QTest::mouseDClick(control<GridTableView>(window, "cxGrid1DBTableView1")->viewport(),
             Qt::LeftButton, {},
@@ -213,7 +214,7 @@ void tst_PriceWindow::commandsDuringARunAreHeldBack()
 
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n'))); // no zeroing question
     QVERIFY(!dialogOpened);
-    QVERIFY(frmEdicao == nullptr);
+    QVERIFY(!topLevel<ItemPriceDialog>());
     // One run, each item once; the first only if its price was zero.
     QList<qint64> expected = before.mid(1);
     if (before.first() == 2 || before.first() == 10)
