@@ -15,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace Sobrela {
@@ -109,14 +110,17 @@ void XlsxExport::write(const ExportTable &table, const QString &fileName)
 {
     // Found out before the seconds of writing, not at the first row too many.
     checkFits(table.lineCount());
+    // A large workbook takes a while; a program ended meanwhile (Ctrl+C, a
+    // shutdown) leaves neither the folder nor the half-built file behind,
+    // not even when it ends between the folder's making and its registration.
+    std::optional<TerminationCleanup::Hold> hold(std::in_place);
     QTemporaryDir folder;
     if (!folder.isValid())
         throw Error(failure(folder.errorString()));
     const QString built = folder.filePath(QStringLiteral("planilha.xlsx"));
-    // A large workbook takes a while; a program ended meanwhile (Ctrl+C, a
-    // shutdown) leaves neither the folder nor the half-built file behind.
     const TerminationCleanup folderGone(folder.path());
     const TerminationCleanup builtGone(built);
+    hold.reset();
     {
         Workbook book(QFile::encodeName(built), QFile::encodeName(folder.path()));
         lxw_worksheet *sheet = workbook_add_worksheet(book.get(), "Itens");

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace Sobrela {
 
 // A temporary file or folder removed even when the program is ended from
@@ -22,6 +24,22 @@ public:
 
     TerminationCleanup(const TerminationCleanup &) = delete;
     TerminationCleanup &operator=(const TerminationCleanup &) = delete;
+
+    // Holds those signals back (on the calling thread) while a temporary path
+    // is made and then registered, so that an end between the two cannot
+    // leave it behind: a signal that came meanwhile arrives when the hold goes.
+    class Hold
+    {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        struct Saved;
+        std::unique_ptr<Saved> m_saved;
+    };
 
 private:
     int m_slot = -1;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +126,26 @@ TerminationCleanup::~TerminationCleanup()
         return;
     store(paths[m_slot], QByteArray());
     paths[m_slot].taken.store(false, std::memory_order_release);
+}
+
+struct TerminationCleanup::Hold::Saved
+{
+    sigset_t mask;
+};
+
+TerminationCleanup::Hold::Hold()
+    : m_saved(std::make_unique<Saved>())
+{
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : EndingSignals)
+        sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &m_saved->mask);
+}
+
+TerminationCleanup::Hold::~Hold()
+{
+    pthread_sigmask(SIG_SETMASK, &m_saved->mask, nullptr);
 }
 
 } // namespace Sobrela

@@ -53,4 +53,13 @@ TerminationCleanup::~TerminationCleanup()
     paths.erase(m_slot);
 }
 
+// The console's handler runs on a thread of its own, which no hold can stop;
+// the path is registered right after it is made.
+struct TerminationCleanup::Hold::Saved
+{
+};
+
+TerminationCleanup::Hold::Hold() = default;
+TerminationCleanup::Hold::~Hold() = default;
+
 } // namespace Sobrela
