@@ -6,7 +6,6 @@
 #include "core/common/TsvField.h"
 #include "core/export/ExportFormats.h"
 #include "core/platform/StandardError.h"
-#include "core/platform/StandardOutput.h"
 #include "core/report/PrinterMapping.h"
 #include "core/report/ReportPages.h"
 #include "core/report/TRDprint.h"
@@ -16,6 +15,7 @@
 #include "core/summary/SalesSummaryTable.h"
 #include "print/ReportPrinter.h"
 #include "ReportFileOutput.h"
+#include "TableOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,13 +67,7 @@ void OfficeCommands::summary(const CliOptions &options)
         { SalesSummary::key(SalesSummary::Sales), t.sales },
         { SalesSummary::key(SalesSummary::Sobrela), t.sobrela },
         { SalesSummary::key(SalesSummary::WithoutTablePrice), whole(t.withoutTablePrice) } };
-    if (!options.outputFile.isEmpty()) {
-        format.write(table, options.outputFile, exportOptions);
-    } else {
-        QFile out;
-        StandardOutput::open(out);
-        format.write(table, out, exportOptions);
-    }
+    TableOutput::write(format, table, options.outputFile, exportOptions);
 }
 
 int OfficeCommands::allReports(const CliOptions &options)

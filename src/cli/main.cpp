@@ -1,6 +1,7 @@
 // sobrela-cli: the item search without a window, for scripts and checks.
 #include "CliOptions.h"
 #include "OfficeCommands.h"
+#include "TableOutput.h"
 
 #include "core/common/NumericLocale.h"
 #include "core/export/ExportFormats.h"
@@ -88,13 +89,7 @@ void writeSearchTable(const CliOptions &options, const SalesSession &session)
     exportOptions.totals = { { QStringLiteral("VENDA"), totals.sales },
         { QStringLiteral("SOBRELA"), totals.sobrela } };
     exportOptions.totalLines = true;
-    if (!options.outputFile.isEmpty()) {
-        format.write(table, options.outputFile, exportOptions);
-    } else {
-        QFile out;
-        StandardOutput::open(out);
-        format.write(table, out, exportOptions);
-    }
+    TableOutput::write(format, table, options.outputFile, exportOptions);
 }
 
 void printSearch(const CliOptions &options)
