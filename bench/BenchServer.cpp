@@ -3,6 +3,7 @@
 #include "core/settings/OptionFile.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdlib>
@@ -20,6 +21,22 @@ const QString Script = QStringLiteral(SOBRELA_SOURCE_DIR "/scripts/private-maria
 int BenchServer::shell(const QString &command)
 {
     return std::system(command.toLocal8Bit().constData());
+}
+
+double BenchServer::timedShell(const QString &command)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (shell(command) != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+bool BenchServer::writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(contents) == contents.size();
 }
 
 BenchServer::~BenchServer()

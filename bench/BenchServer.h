@@ -33,6 +33,10 @@ public:
 
     // Runs a command through the shell; its exit status.
     static int shell(const QString &command);
+    // Milliseconds the shell command took; negative when it failed.
+    static double timedShell(const QString &command);
+    // Writes a whole file; false when it cannot.
+    static bool writeFile(const QString &path, const QByteArray &contents);
 
 private:
     QTemporaryDir m_dir { QDir::tempPath() + QStringLiteral("/sobrela-bench-XXXXXX") };

@@ -33,23 +33,6 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(contents) == contents.size();
-}
-
-// Milliseconds the shell command took; negative when it failed.
-double timed(const QString &command)
-{
-    QElapsedTimer timer;
-    timer.start();
-    if (BenchServer::shell(command) != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -74,9 +57,9 @@ int main(int argc, char *argv[])
     const QString built
         = argc > 3 ? QString::fromLocal8Bit(argv[3]) : bin + QStringLiteral("/../bin/sobrela-cli");
     if (!QDir().mkpath(install) || !QFile::copy(built, cli)
-        || !writeFile(install + QStringLiteral("/sys.txt"), "127.0.0.1\n")
-        || !writeFile(install + QStringLiteral("/porta.txt"), port + '\n')
-        || !writeFile(install + QStringLiteral("/sobrela.cnf"),
+        || !BenchServer::writeFile(install + QStringLiteral("/sys.txt"), "127.0.0.1\n")
+        || !BenchServer::writeFile(install + QStringLiteral("/porta.txt"), port + '\n')
+        || !BenchServer::writeFile(install + QStringLiteral("/sobrela.cnf"),
             "[client]\nuser=root\npassword=\"" + password + "\"\ndatabase=beleza\n")) {
         std::fprintf(stderr, "bench_cli: cannot install sobrela-cli in %s\n", qPrintable(install));
         return 1;
@@ -90,7 +73,7 @@ int main(int argc, char *argv[])
     text.replace(QStringLiteral(":d1"), first.toString(Qt::ISODate).prepend(u'\'').append(u'\''));
     text.replace(QStringLiteral(":d2"), today.toString(Qt::ISODate).prepend(u'\'').append(u'\''));
     const QString sqlFile = server + QStringLiteral("/search.sql");
-    if (!writeFile(sqlFile, text.toUtf8()))
+    if (!BenchServer::writeFile(sqlFile, text.toUtf8()))
         return 1;
     const QString client = QStringLiteral("mariadb --defaults-extra-file='%1/sobrela.cnf' "
                                           "--protocol=tcp -h 127.0.0.1 -P %2 --batch beleza "
@@ -103,8 +86,8 @@ int main(int argc, char *argv[])
 
     std::vector<double> oursMs, theirsMs, ratios;
     for (int pair = 0; pair <= pairs; ++pair) {
-        const double a = timed(ours);
-        const double b = timed(client);
+        const double a = BenchServer::timedShell(ours);
+        const double b = BenchServer::timedShell(client);
         if (a < 0 || b < 0) {
             std::fprintf(stderr, "bench_cli: a command failed\n");
             return 1;

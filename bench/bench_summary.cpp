@@ -44,24 +44,6 @@ QString withPeriod(QStringList lines, QDate first, QDate last)
     return text;
 }
 
-bool writeFile(const QString &path, const QString &text)
-{
-    QFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size();
-}
-
-// Milliseconds the shell command took; negative when it failed.
-double timed(const QString &command)
-{
-    QElapsedTimer timer;
-    timer.start();
-    if (BenchServer::shell(command) != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -127,8 +109,9 @@ int main(int argc, char *argv[])
     } + grouped.mid(from);
     grouped.last() = QStringLiteral("group by pedidoitens.codfunc;");
     const QString groupFile = server + QStringLiteral("/grouped.sql");
-    if (!writeFile(rowsFile, withPeriod(SalesSummary::statement(0), first, today))
-        || !writeFile(groupFile, withPeriod(grouped, first, today)))
+    if (!BenchServer::writeFile(
+            rowsFile, withPeriod(SalesSummary::statement(0), first, today).toUtf8())
+        || !BenchServer::writeFile(groupFile, withPeriod(grouped, first, today).toUtf8()))
         return 1;
     const QString client = QStringLiteral("mariadb --defaults-extra-file='%1/sobrela.cnf' "
                                           "--protocol=tcp -h 127.0.0.1 -P %2 --batch beleza "
@@ -162,8 +145,8 @@ int main(int argc, char *argv[])
             }
         }
         const double a = timer.nsecsElapsed() / 1e6;
-        const double b = timed(client.arg(rowsFile));
-        const double c = timed(client.arg(groupFile));
+        const double b = BenchServer::timedShell(client.arg(rowsFile));
+        const double c = BenchServer::timedShell(client.arg(groupFile));
         if (b < 0 || c < 0) {
             std::fprintf(stderr, "bench_summary: the mariadb client failed\n");
             return 1;

@@ -5,6 +5,7 @@
 #include "core/common/SafeFileName.h"
 #include "core/common/TsvField.h"
 #include "core/export/ExportFormats.h"
+#include "core/money/DisplayBytes.h"
 #include "core/platform/StandardError.h"
 #include "core/report/PrinterMapping.h"
 #include "core/report/ReportPages.h"
@@ -14,6 +15,7 @@
 #include "core/settings/ConnectionSettings.h"
 #include "core/summary/SalesSummaryTable.h"
 #include "print/ReportPrinter.h"
+#include "ReadNotices.h"
 #include "ReportFileOutput.h"
 #include "TableOutput.h"
 
@@ -53,6 +55,8 @@ void requireFolder(const QString &folder)
 void OfficeCommands::summary(const CliOptions &options)
 {
     SalesSession session(ConnectionSettings::forApplication());
+    // Reads that go to the primary instead of the replica are said, once.
+    ReadNotices::toStandardError(session);
     session.listSalespeople();
     const SalesSummary summary
         = session.summarize(options.firstDay, options.lastDay, options.filter);
@@ -75,6 +79,8 @@ int OfficeCommands::allReports(const CliOptions &options)
     requireFolder(options.pdfFile);
     requireFolder(options.escpFile);
     SalesSession session(ConnectionSettings::forApplication());
+    // Reads that go to the primary instead of the replica are said, once.
+    ReadNotices::toStandardError(session);
     session.listSalespeople();
     const std::vector<ReportBatch::Salesperson> salespeople = ReportBatch::withItems(
         session.summarize(options.firstDay, options.lastDay, options.filter));
@@ -115,11 +121,11 @@ int OfficeCommands::allReports(const CliOptions &options)
         if (showProgress)
             showLine(QString());
         // Tab-separated, the values escaped as the search's TSV escapes them.
-        std::string line = std::to_string(who.code);
+        std::string line;
+        DisplayBytes::appendInteger(line, who.code);
         for (const QString &field : QStringList { who.name } + targets) {
-            const QByteArray bytes = field.toUtf8();
             line += '\t';
-            TsvField::append(line, bytes.constData(), size_t(bytes.size()));
+            TsvField::append(line, field);
         }
         out << QString::fromStdString(line) << '\n';
         out.flush();

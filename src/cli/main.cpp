@@ -1,6 +1,7 @@
 // sobrela-cli: the item search without a window, for scripts and checks.
 #include "CliOptions.h"
 #include "OfficeCommands.h"
+#include "ReadNotices.h"
 #include "TableOutput.h"
 
 #include "core/common/NumericLocale.h"
@@ -36,16 +37,6 @@
 using namespace Sobrela;
 
 namespace {
-
-// Reads that go to the primary server instead of the replica are said on
-// standard error, once; the output stays as it would be.
-void sayReadNotices(const SalesSession &session)
-{
-    QObject::connect(&session, &SalesSession::readNotice, [](const QString &message) {
-        if (!message.isEmpty())
-            QTextStream(stderr) << "sobrela-cli: " << message << '\n';
-    });
-}
 
 // The search as asked: for the salesperson given, or else the first of the
 // list. A code that names no salesperson of the list would find nothing and
@@ -95,7 +86,7 @@ void writeSearchTable(const CliOptions &options, const SalesSession &session)
 void printSearch(const CliOptions &options)
 {
     SalesSession session(ConnectionSettings::forApplication());
-    sayReadNotices(session);
+    ReadNotices::toStandardError(session);
     runSearch(session, options);
     if (!options.plainSearch()) {
         writeSearchTable(options, session);
@@ -110,7 +101,7 @@ void printSearch(const CliOptions &options)
 int runJournalCommand(const CliOptions &options)
 {
     SalesSession session(ConnectionSettings::forApplication());
-    sayReadNotices(session);
+    ReadNotices::toStandardError(session);
     QTextStream out(stdout);
     if (options.command == CliOptions::Undo) {
         const QSet<qint64> only(options.onlyItems.cbegin(), options.onlyItems.cend());
@@ -159,7 +150,7 @@ private:
 void printReport(const CliOptions &options)
 {
     SalesSession session(ConnectionSettings::forApplication());
-    sayReadNotices(session);
+    ReadNotices::toStandardError(session);
     runSearch(session, options);
     TRDprint engine(std::make_shared<ReportOwner>());
     auto output = std::make_unique<ReportOutput>(options);

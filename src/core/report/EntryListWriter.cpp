@@ -2,6 +2,7 @@
 
 #include "core/common/BufferedWriter.h"
 #include "core/common/TsvField.h"
+#include "core/money/DisplayBytes.h"
 #include "PageTokens.h"
 #include "ReportPages.h"
 
@@ -17,11 +18,11 @@ void EntryListWriter::write(const ReportPages &pages, const PageTokens &tokens, 
     std::string &out = output.buffer();
     for (qsizetype i = 0; i < pages.entryCount(); ++i) {
         const ReportPages::Entry &e = pages.entry(i);
-        out += std::to_string(e.page);
+        DisplayBytes::appendInteger(out, e.page);
         out += '\t';
-        out += std::to_string(e.line);
+        DisplayBytes::appendInteger(out, e.line);
         out += '\t';
-        out += std::to_string(e.column);
+        DisplayBytes::appendInteger(out, e.column);
         out += '\t';
         out += e.fonte().names().toLatin1().toStdString();
         out += '\t';
