@@ -12,15 +12,14 @@
 namespace Sobrela {
 
 // The command line of sobrela-cli: the command first ("search", "report",
-// "historico" or "desfazer"),
-// then its options. parse() throws UsageError for a line it cannot take,
-// with the text the user reads before "Try 'sobrela-cli --help'".
+// "historico", "desfazer", "corrigir" or "zerar"), then its options. parse() throws UsageError for
+// a line it cannot take, with the text the user reads before "Try 'sobrela-cli --help'".
 class CliOptions
 {
     Q_DECLARE_TR_FUNCTIONS(CliOptions)
 
 public:
-    enum Command { Help, Version, Search, Report, History, Undo };
+    enum Command { Help, Version, Search, Report, History, Undo, Correct, Zero };
 
     // arguments as QCoreApplication::arguments() gives them.
     static CliOptions parse(const QStringList &arguments);
@@ -41,6 +40,12 @@ public:
     qint64 run = 0;
     // desfazer --itens: only those items; empty for all.
     QList<qint64> onlyItems;
+    // corrigir --somente-zerada: only the items whose table price is zero or empty.
+    bool onlyZero = false;
+    // corrigir and zerar: --confirmar stores (without it they only show);
+    // --sem-historico allows storing when the journal cannot be used.
+    bool confirm = false;
+    bool withoutJournal = false;
     // search only: how the result is written, and where ("" for standard
     // output); the columns by their index in ItemListModel::resultColumns(),
     // all the fields when empty; the group columns, outermost first.

@@ -187,6 +187,8 @@ PriceJournal::PriceJournal(DbConnection *connection, const QString &database)
     , m_database(database)
     , m_osUser(SystemIdentity::userName().left(128))
     , m_computer(SystemIdentity::computerName().left(255))
+    , m_osUserParam(textParam(m_osUser))
+    , m_computerParam(textParam(m_computer))
 {
     if (!isValidDatabaseName(database))
         markUnavailable(QCoreApplication::translate("PriceJournal",
@@ -405,7 +407,7 @@ bool PriceJournal::recordCorrection(qint64 run, qint64 coditem, double newValue,
         m_correctionSql = QStringLiteral(
             "insert into %1 (execucao, coditem, numped, anterior, novo, origem, "
             "acrescimo, momento, usuario_banco, usuario_so, computador) "
-            "select ?, coditem, numped, ptabela, ?, "
+            "select ?, @sobrela_item := coditem, numped, ptabela, @sobrela_novo := ?, "
             "case when ? = 'nenhum' then 'nenhum' "
             "when coalesce((select padrao from cadtabprecos where codtab = ? limit 1), "
             "0) <> 0 then ? else 'base' end, "
@@ -419,14 +421,12 @@ bool PriceJournal::recordCorrection(qint64 run, qint64 coditem, double newValue,
     // padrao is 0 or null; the same test tells which one was stored.
     const SqlParam level = textParam(priceSourceCode(source));
     const SqlParam percent = textParam(moneyText(surcharge));
-    const SqlParam osUser = textParam(m_osUser);
-    const SqlParam computer = textParam(m_computer);
     const SqlParam item = int64Param(coditem);
     SqlParam zero;
     zero.setInt32(zeroTest ? 1 : 0);
     return m_connection->run(m_correctionSql,
-               { &id, &stored, &found, &sourceTable, &level, &percent, &osUser, &computer, &item,
-                   &expected, &zero },
+               { &id, &stored, &found, &sourceTable, &level, &percent, &m_osUserParam,
+                   &m_computerParam, &item, &expected, &zero },
                nullptr)
         == 1;
 }

@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -443,11 +444,21 @@ void TfrmSobrela::ConsertaPreco()
     m_closeRequested = false;
     std::exception_ptr failure;
     PriceCorrection::Outcome outcome;
+    // Events (the gauge and the grid drawn, Esc, a click, closing) are let
+    // through after the first item and then a few times a second: a grid
+    // scrolled by many rows costs milliseconds to draw, which after every item
+    // would cost more than the item's own statements.
+    constexpr qint64 EventsEveryMs = 100;
+    QElapsedTimer sinceEvents;
+    const int rows = qryLista->recordCount();
     try {
         outcome = m_session->correctPrices([this] { return CheckBox1->isChecked(); },
-            [this](int row) {
+            [&](int row) {
                 Gauge1->setProgress(row);
+                if (sinceEvents.isValid() && sinceEvents.elapsed() < EventsEveryMs && row < rows)
+                    return;
                 QCoreApplication::processEvents();
+                sinceEvents.start();
             },
             [this] { return !m_closeRequested; });
     } catch (const PriceJournal::Declined &) {
