@@ -323,22 +323,29 @@ void PriceJournal::markAbandonedRuns()
     // A run holds its lock from before its header can be seen until after its
     // ending is written: under way with its lock free, its connection is gone.
     const SqlParam prefix = textParam(runLockName(0).chopped(1));
-    ResultSet rows;
-    m_connection->run(QStringLiteral("select id from %1 where banco = coalesce(database(), '') "
-                                     "and situacao = 'em_andamento' "
-                                     "and is_free_lock(concat(?, id)) = 1")
-                          .arg(table("execucoes")),
-        { &prefix }, &rows);
     const SqlParam message = textParam(
         QCoreApplication::translate("PriceJournal", "a conexão com o servidor caiu antes do fim"));
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const SqlParam id = int64Param(intAt(rows, r, 0));
-        m_connection->run(
-            QStringLiteral("update %1 e set situacao = 'interrompida', mensagem = ?, "
-                           "itens = (select count(*) from %2 i where i.execucao = e.id) "
-                           "where e.id = ? and e.situacao = 'em_andamento'")
-                .arg(table("execucoes"), table("itens")),
-            { &message, &id }, nullptr);
+    try {
+        ResultSet rows;
+        m_connection->run(QStringLiteral("select id from %1 where banco = coalesce(database(), '') "
+                                         "and situacao = 'em_andamento' "
+                                         "and is_free_lock(concat(?, id)) = 1")
+                              .arg(table("execucoes")),
+            { &prefix }, &rows);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const SqlParam id = int64Param(intAt(rows, r, 0));
+            m_connection->run(
+                QStringLiteral("update %1 e set situacao = 'interrompida', mensagem = ?, "
+                               "itens = (select count(*) from %2 i where i.execucao = e.id) "
+                               "where e.id = ? and e.situacao = 'em_andamento'")
+                    .arg(table("execucoes"), table("itens")),
+                { &message, &id }, nullptr);
+        }
+    } catch (const DbError &error) {
+        // Only the history's account of old runs: where it cannot be written
+        // now, they stay as they were and the work at hand goes on.
+        if (error.isConnectionError())
+            throw;
     }
 }
 

@@ -190,7 +190,8 @@ public:
 
     // The server lock a run holds while it is under way.
     QString runLockName(qint64 run) const;
-    // Marks "interrompida" the runs under way whose connection is gone.
+    // Marks "interrompida" the runs under way whose connection is gone; a
+    // failure other than a lost connection leaves them as they were.
     void markAbandonedRuns();
     // How often work that met another session's lock is tried in all.
     static constexpr int LockAttempts = 5;
