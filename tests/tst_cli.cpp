@@ -652,14 +652,17 @@ void tst_Cli::correctionsAtOnce()
         PriceJournal journal(setup.get(), own->journalName());
         QVERIFY(journal.ensureReady());
     }
-    DB_TRY(own->exec(
-        "create trigger gate before update on pedidoitens for each row"
-        " if new.coditem = 3 then"
-        " set @gate = get_lock('sobrela_gate', 600), @gate = release_lock('sobrela_gate');"
-        " end if"));
+    // A lock of this test's own: server locks are seen by every test.
+    const QString gateLock = own->name() + QStringLiteral("_gate");
+    DB_TRY(own->exec(QStringLiteral("create trigger gate before update on pedidoitens for each row"
+                                    " if new.coditem = 3 then"
+                                    " set @gate = get_lock('%1', 600), @gate = release_lock('%1');"
+                                    " end if")
+                         .arg(gateLock)
+                         .toUtf8()));
     auto gate = TestServer::instance().connect(own->name());
     ResultSet locked;
-    DB_TRY(gate->run(QStringLiteral("select get_lock('sobrela_gate', 10)"), {}, &locked));
+    DB_TRY(gate->run(QStringLiteral("select get_lock('%1', 10)").arg(gateLock), {}, &locked));
     QCOMPARE(integerAt(locked, 0, 0), qint64(1));
     const QString shown = runProgram(
         program, { "corrigir", "--vendedor", "1", "--de", "2026-03-10", "--ate", "2026-03-15" })
@@ -680,12 +683,15 @@ void tst_Cli::correctionsAtOnce()
         const QString runs = QStringLiteral("select count(*) from %1.execucoes "
                                             "where situacao = 'em_andamento'")
                                  .arg(own->journalName());
-        const QString waiting = QStringLiteral(
-            "select count(*) from information_schema.processlist where state = 'User lock'");
+        // In the trigger, which runs as its definer: known by the lock it waits for.
+        const QString waiting
+            = QStringLiteral("select count(*) from information_schema.processlist "
+                             "where state = 'User lock' and info like '%%1%'")
+                  .arg(gateLock);
         return own->value(runs) == 2.0 && own->value(waiting) == 1.0;
     };
     QTRY_VERIFY_WITH_TIMEOUT(underWay(), 60000);
-    DB_TRY(gate->run(QStringLiteral("do release_lock('sobrela_gate')"), {}, nullptr));
+    DB_TRY(gate->run(QStringLiteral("do release_lock('%1')").arg(gateLock), {}, nullptr));
     QVERIFY(fromCli.waitForFinished(120000));
     QVERIFY(fromWindow.waitForFinished(120000));
     const QString cliErr = QString::fromUtf8(fromCli.readAllStandardError());

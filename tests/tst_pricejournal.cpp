@@ -610,10 +610,16 @@ void tst_PriceJournal::abandonedRunIsMarkedLiveRunIsNot()
         PriceJournal journal(connection.get(), db->journalName());
         QVERIFY(journal.ensureReady());
     }
-    DB_TRY(db->exec("create trigger hold_third before update on pedidoitens for each row"
-                    " if new.coditem = 3 then set @held = get_lock('sobrela_hold', 600); end if"));
+    // A lock of this test's own: server locks are seen by every test.
+    const QString hold = db->name() + QStringLiteral("_hold");
+    DB_TRY(
+        db->exec(QStringLiteral("create trigger hold_third before update on pedidoitens for each "
+                                "row if new.coditem = 3 then set @held = get_lock('%1', 600); "
+                                "end if")
+                     .arg(hold)
+                     .toUtf8()));
     ResultSet locked;
-    DB_TRY(db->admin().run(QStringLiteral("select get_lock('sobrela_hold', 10)"), {}, &locked));
+    DB_TRY(db->admin().run(QStringLiteral("select get_lock('%1', 10)").arg(hold), {}, &locked));
     QCOMPARE(number(locked, 0, 0), qint64(1));
     QString failure;
     std::thread walker([&] {
@@ -633,8 +639,11 @@ void tst_PriceJournal::abandonedRunIsMarkedLiveRunIsNot()
             failure = QString::fromUtf8(error.what());
         }
     });
-    const QString heldConnection
-        = QStringLiteral("select id from information_schema.processlist where state = 'User lock'");
+    // The run's own connection: another test's may wait on the server too.
+    // The run's connection, in the trigger (which runs as its definer).
+    const QString heldConnection = QStringLiteral("select id from information_schema.processlist "
+                                                  "where state = 'User lock' and info like '%%1%'")
+                                       .arg(hold);
     QTRY_VERIFY_WITH_TIMEOUT(count(db->admin(), heldConnection) > 0, 60000);
 
     std::unique_ptr<DbConnection> second;
