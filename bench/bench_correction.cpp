@@ -1,8 +1,9 @@
 // Correcting 5,000 listed items on a loopback server: the program's walk
 // (core, with and without the price journal, and the main window's whole
-// "Corrigir") against a plain C loop over Connector/C sending the same
-// statements per item. Prints figures; the targets are at most 1.25 times the
-// C loop's time without the journal, 1.5 times with it.
+// "Corrigir", journaled) against plain C loops over Connector/C sending the
+// same statements per item, without and with the journal. Prints figures; the
+// targets are at most 1.25 times the C loop's time without the journal, and
+// 1.25 times the journaled C loop's with it.
 
 #include "core/common/NumericLocale.h"
 #include "core/data/SqlQuery.h"
@@ -38,7 +39,7 @@ extern "C" {
 namespace {
 
 constexpr int Items = 5000;
-constexpr int Rounds = 7;
+constexpr int Rounds = 9;
 const QDate FirstDay(2026, 3, 1);
 const QDate LastDay(2026, 3, 31);
 
@@ -159,103 +160,157 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::vector<double> cLoop, core, journaled, wholeWindow;
-    std::vector<double> cLoopCpu, coreCpu, journaledCpu, wholeWindowCpu;
-    auto timeC = [&] {
-        QElapsedTimer timer;
-        const double cpu = cpuMs();
-        timer.start();
-        if (const unsigned error
-            = correction_loop(mysql, items.data(), static_cast<int>(items.size()))) {
-            std::fprintf(stderr, "C loop failed: %u\n", error);
-            std::exit(1);
-        }
-        cLoop.push_back(timer.nsecsElapsed() / 1e6);
-        cLoopCpu.push_back(cpuMs() - cpu);
-    };
-    auto timeCore = [&] {
-        QElapsedTimer timer;
-        const double cpu = cpuMs();
-        timer.start();
-        PriceCorrection correction(connection.get());
-        correction.run(
-            list, [] { return false; }, [](int) { QCoreApplication::processEvents(); },
-            [] { return true; });
-        core.push_back(timer.nsecsElapsed() / 1e6);
-        coreCpu.push_back(cpuMs() - cpu);
-    };
-    auto timeJournaled = [&] {
-        QElapsedTimer timer;
-        const double cpu = cpuMs();
-        timer.start();
-        PriceCorrection correction(connection.get());
-        PriceJournal::RunHeader header;
-        header.salesperson = 1;
-        header.firstDay = FirstDay;
-        header.lastDay = LastDay;
-        correction.setJournal(&journal, header);
-        correction.run(
-            list, [] { return false; }, [](int) { QCoreApplication::processEvents(); },
-            [] { return true; });
-        journaled.push_back(timer.nsecsElapsed() / 1e6);
-        journaledCpu.push_back(cpuMs() - cpu);
-        if (correction.journalRun() == 0) {
-            std::fprintf(stderr, "the journaled run wrote no journal\n");
+    // Every contender stores every item: a price left at 0 would mean items
+    // were found changed and skipped, which would make it look faster.
+    auto checkAllStored = [&db](const char *who) {
+        if (db.value(QStringLiteral("select count(*) from pedidoitens where ptabela = 0")) != 0.0) {
+            std::fprintf(stderr, "%s left items unstored\n", who);
             std::exit(1);
         }
     };
-    auto timeWindow = [&] {
-        QElapsedTimer timer;
-        const double cpu = cpuMs();
-        timer.start();
-        control<QPushButton>(window, "btnCorrigir")->click();
-        wholeWindow.push_back(timer.nsecsElapsed() / 1e6);
-        wholeWindowCpu.push_back(cpuMs() - cpu);
+    struct Contender
+    {
+        const char *name;
+        std::function<void()> run;
+        std::vector<double> ms, cpu;
+    };
+    const QByteArray journalItens = "`" + db.journalName().toLatin1() + "`.itens";
+    PriceJournal::RunHeader header;
+    header.salesperson = 1;
+    header.firstDay = FirstDay;
+    header.lastDay = LastDay;
+    std::vector<Contender> contenders {
+        { "C loop",
+            [&] {
+                if (const unsigned error
+                    = correction_loop(mysql, items.data(), static_cast<int>(items.size()))) {
+                    std::fprintf(stderr, "C loop failed: %u\n", error);
+                    std::exit(1);
+                }
+            },
+            {}, {} },
+        { "C loop, journaled",
+            [&] {
+                const qint64 run = journal.beginRun(header);
+                if (const unsigned error = correction_loop_journaled(mysql, items.data(),
+                        static_cast<int>(items.size()), journalItens.constData(), run, 0)) {
+                    std::fprintf(stderr, "journaled C loop failed: %u\n", error);
+                    std::exit(1);
+                }
+                journal.finishRun(run, PriceJournal::Ending::Complete, Items);
+            },
+            {}, {} },
+        // The writes as they went before: the store and the commit each a
+        // round trip of its own.
+        { "C, store apart",
+            [&] {
+                const qint64 run = journal.beginRun(header);
+                if (const unsigned error = correction_loop_journaled(mysql, items.data(),
+                        static_cast<int>(items.size()), journalItens.constData(), run, 1)) {
+                    std::fprintf(stderr, "journaled C loop failed: %u\n", error);
+                    std::exit(1);
+                }
+                journal.finishRun(run, PriceJournal::Ending::Complete, Items);
+            },
+            {}, {} },
+        { "core",
+            [&] {
+                PriceCorrection correction(connection.get());
+                correction.run(
+                    list, [] { return false; }, [](int) { QCoreApplication::processEvents(); },
+                    [] { return true; });
+            },
+            {}, {} },
+        { "core, journaled",
+            [&] {
+                PriceCorrection correction(connection.get());
+                correction.setJournal(&journal, header);
+                const PriceCorrection::Outcome outcome = correction.run(
+                    list, [] { return false; }, [](int) { QCoreApplication::processEvents(); },
+                    [] { return true; });
+                if (correction.journalRun() == 0 || outcome.corrected != Items) {
+                    std::fprintf(stderr, "the journaled run stored %d items\n", outcome.corrected);
+                    std::exit(1);
+                }
+            },
+            {}, {} },
+        { "window, journaled", [&] { control<QPushButton>(window, "btnCorrigir")->click(); }, {},
+            {} },
     };
     // Each round in another order, so that no contender always follows the same one.
-    const std::vector<std::function<void()>> contenders
-        = { timeC, timeCore, timeJournaled, timeWindow };
     for (int round = 0; round < Rounds; ++round) {
         for (size_t i = 0; i < contenders.size(); ++i) {
+            Contender &c = contenders[(i + static_cast<size_t>(round)) % contenders.size()];
             reset();
-            contenders[(i + static_cast<size_t>(round)) % contenders.size()]();
+            // The window's list shows the prices as they are now, as a user's would.
+            if (std::strcmp(c.name, "window, journaled") == 0)
+                control<QPushButton>(window, "btnPesquisa")->click();
+            QElapsedTimer timer;
+            const double cpu = cpuMs();
+            timer.start();
+            c.run();
+            double ms = timer.nsecsElapsed() / 1e6;
+            if (std::strcmp(c.name, "window, journaled") == 0)
+                ms -= searchMs; // its final search
+            c.ms.push_back(ms);
+            c.cpu.push_back(cpuMs() - cpu);
+            checkAllStored(c.name);
         }
     }
     mysql_close(mysql);
 
     // On a shared machine other work only ever adds time: the fastest run of
     // each shows its own cost best. Ratios within a round (runs made moments
-    // apart) are given too.
-    std::vector<double> coreRatio, journaledRatio, windowRatio;
-    for (int round = 0; round < Rounds; ++round) {
-        const size_t r = static_cast<size_t>(round);
-        coreRatio.push_back(core[r] / cLoop[r]);
-        journaledRatio.push_back(journaled[r] / cLoop[r]);
-        windowRatio.push_back((wholeWindow[r] - searchMs) / cLoop[r]);
-    }
+    // apart) are given too, as medians.
     auto fastest
         = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
-    const double c = fastest(cLoop);
-    const double k = fastest(core);
-    const double j = fastest(journaled);
-    const double w = fastest(wholeWindow) - searchMs;
-    std::printf(
-        "%d items, 5 statements each, %d rounds; fastest run, then median of ratios per round\n",
+    auto ratio = [&](const Contender &a, const Contender &b, double *medianRatio) {
+        std::vector<double> perRound;
+        for (int round = 0; round < Rounds; ++round)
+            perRound.push_back(a.ms[static_cast<size_t>(round)] / b.ms[static_cast<size_t>(round)]);
+        *medianRatio = median(perRound);
+        return fastest(a.ms) / fastest(b.ms);
+    };
+    const Contender &plainC = contenders[0];
+    const Contender &journaledC = contenders[1];
+    std::printf("%d items, every price level looked up, %d rounds; fastest run, items/s, "
+                "ratio of fastest runs (median of ratios per round)\n",
         Items, Rounds);
-    std::printf("  C loop over Connector/C      %8.1f ms  %6.0f items/s\n", c, Items * 1000.0 / c);
-    std::printf("  PriceCorrection::run (core)  %8.1f ms  %6.0f items/s  %.2fx C  (%.2fx)\n", k,
-        Items * 1000.0 / k, k / c, median(coreRatio));
-    std::printf("  the same with the journal     %8.1f ms  %6.0f items/s  %.2fx C  (%.2fx)\n", j,
-        Items * 1000.0 / j, j / c, median(journaledRatio));
-    std::printf("  window \"Corrigir\", walk      %8.1f ms  %6.0f items/s  %.2fx C  (%.2fx)\n", w,
-        Items * 1000.0 / w, w / c, median(windowRatio));
-    std::printf("  window's final search        %8.1f ms\n", searchMs);
-    std::printf("client CPU per item (median): C loop %.1f us, core %.1f us, journaled %.1f us, "
-                "window %.1f us\n",
-        median(cLoopCpu) * 1000.0 / Items, median(coreCpu) * 1000.0 / Items,
-        median(journaledCpu) * 1000.0 / Items, median(wholeWindowCpu) * 1000.0 / Items);
-    std::printf("target: at most 1.25x C  -> core %s\n", k / c <= 1.25 ? "met" : "MISSED");
-    std::printf("target: journaled at most 1.5x C  -> core %s, window (journaled) %s\n",
-        j / c <= 1.5 ? "met" : "MISSED", w / c <= 1.5 ? "met" : "MISSED");
+    for (const Contender &c : contenders) {
+        const double f = fastest(c.ms);
+        std::printf("  %-20s %8.1f ms %6.0f items/s  CPU %5.1f us/item", c.name, f,
+            Items * 1000.0 / f, median(c.cpu) * 1000.0 / Items);
+        const bool isJournaled
+            = std::strstr(c.name, "journaled") != nullptr || &c == &contenders[2];
+        const Contender &base = isJournaled ? journaledC : plainC;
+        if (&c != &base) {
+            double m = 0;
+            const double r = ratio(c, base, &m);
+            std::printf("  %.2fx %s (%.2fx)", r, isJournaled ? "journaled C" : "C", m);
+        }
+        if (&c != &plainC) {
+            double m = 0;
+            const double r = ratio(c, plainC, &m);
+            std::printf("  %.2fx C (%.2fx)", r, m);
+        }
+        std::printf("\n");
+    }
+    std::printf("  window's final search %8.1f ms (left out above)\n", searchMs);
+    double m = 0;
+    const double together = ratio(journaledC, contenders[2], &m);
+    std::printf(
+        "store and commit in one request: %.2fx the time of each apart (%.2fx)\n", together, m);
+    // The targets by the median of the ratios per round: on a shared machine a
+    // single fast or slow run says less than runs made moments apart.
+    double coreRatio = 0, journaledRatio = 0, windowRatio = 0;
+    ratio(contenders[3], plainC, &coreRatio);
+    ratio(contenders[4], journaledC, &journaledRatio);
+    ratio(contenders[5], journaledC, &windowRatio);
+    std::printf("target: core at most 1.25x C -> %.2fx %s\n", coreRatio,
+        coreRatio <= 1.25 ? "met" : "MISSED");
+    std::printf("target: journaled walk at most 1.25x journaled C -> core %.2fx %s, window %.2fx "
+                "%s\n",
+        journaledRatio, journaledRatio <= 1.25 ? "met" : "MISSED", windowRatio,
+        windowRatio <= 1.25 ? "met" : "MISSED");
     return 0;
 }

@@ -16,6 +16,8 @@ const QLatin1String ReportCommand("report");
 const QLatin1String HistoryCommand("historico");
 const QLatin1String UndoCommand("desfazer");
 const QLatin1String SummaryCommand("resumo");
+const QLatin1String CorrectCommand("corrigir");
+const QLatin1String ZeroCommand("zerar");
 
 // The options of both commands; the report's own only where they apply, so
 // that search refuses them as unknown.
@@ -347,6 +349,64 @@ CliOptions parseSummaryCommand(const QStringList &arguments)
     return options;
 }
 
+// corrigir --vendedor N --de DATE --ate DATE [--faturamento F] [--somente-zerada]
+// zerar --vendedor N --de DATE --ate DATE; both [--confirmar] [--sem-historico].
+// What they store is chosen by hand: no salesperson or period by default.
+CliOptions parseRepairCommand(const QStringList &arguments, bool zeroing)
+{
+    CliOptions options;
+    options.command = zeroing ? CliOptions::Zero : CliOptions::Correct;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    parser.addOptions({
+        { QStringLiteral("vendedor"), CliOptions::tr("salesperson code"),
+            QStringLiteral("CODFUNC") },
+        { QStringLiteral("de"), CliOptions::tr("first day of the period"),
+            QStringLiteral("YYYY-MM-DD") },
+        { QStringLiteral("ate"), CliOptions::tr("last day of the period"),
+            QStringLiteral("YYYY-MM-DD") },
+        { QStringLiteral("confirmar"), CliOptions::tr("stores the prices shown") },
+        { QStringLiteral("sem-historico"),
+            CliOptions::tr("stores even when the price journal cannot be used") },
+    });
+    if (!zeroing) {
+        parser.addOptions({
+            { QStringLiteral("faturamento"),
+                CliOptions::tr("todos | faturados | nao-faturados (default: todos)"),
+                QStringLiteral("F") },
+            { QStringLiteral("somente-zerada"),
+                CliOptions::tr("only the items whose table price is zero or empty") },
+        });
+    }
+    const QStringList optionArguments = QStringList { arguments.first() } + arguments.mid(2);
+    if (!parser.parse(optionArguments))
+        refuseUnparsed(parser, optionArguments);
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError(
+            CliOptions::tr("unknown option: %1").arg(parser.positionalArguments().first()));
+    refuseRepeated(parser);
+    const QString command = arguments.at(1);
+    for (const char *required : { "vendedor", "de", "ate" }) {
+        if (!parser.isSet(QLatin1String(required)))
+            throw UsageError(CliOptions::tr("%1 needs --%2").arg(command, QLatin1String(required)));
+    }
+    bool ok = false;
+    const QString code = parser.value(QStringLiteral("vendedor"));
+    options.salesperson = code.toInt(&ok);
+    if (!ok)
+        throw UsageError(CliOptions::tr("invalid salesperson code: %1").arg(code));
+    options.hasSalesperson = true;
+    options.firstDay = parseDay(parser.value(QStringLiteral("de")), "--de");
+    options.lastDay = parseDay(parser.value(QStringLiteral("ate")), "--ate");
+    refuseReversedPeriod(options.firstDay, options.lastDay);
+    if (!zeroing && parser.isSet(QStringLiteral("faturamento")))
+        options.filter = parseFilter(parser.value(QStringLiteral("faturamento")));
+    options.onlyZero = !zeroing && parser.isSet(QStringLiteral("somente-zerada"));
+    options.confirm = parser.isSet(QStringLiteral("confirmar"));
+    options.withoutJournal = parser.isSet(QStringLiteral("sem-historico"));
+    return options;
+}
+
 } // namespace
 
 CliOptions CliOptions::parse(const QStringList &arguments)
@@ -362,6 +422,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         return parseJournalCommand(arguments, first == UndoCommand);
     if (!wantsHelp && first == SummaryCommand)
         return parseSummaryCommand(arguments);
+    if (!wantsHelp && (first == CorrectCommand || first == ZeroCommand))
+        return parseRepairCommand(arguments, first == ZeroCommand);
     const bool report = first == ReportCommand;
     const bool isCommand = report || first == SearchCommand;
     // The command comes first; --help and --version are honoured anywhere.
@@ -512,7 +574,12 @@ QString CliOptions::helpText()
               "                          [--formato tsv|csv|json|xlsx] [--saida FILE]\n"
               "       sobrela-cli historico [--de YYYY-MM-DD] [--ate YYYY-MM-DD]\n"
               "       sobrela-cli historico --execucao ID\n"
-              "       sobrela-cli desfazer ID [--itens CODITEM,...]\n")
+              "       sobrela-cli desfazer ID [--itens CODITEM,...]\n"
+              "       sobrela-cli corrigir --vendedor CODFUNC --de YYYY-MM-DD --ate YYYY-MM-DD\n"
+              "                            [--faturamento F] [--somente-zerada]\n"
+              "                            [--confirmar] [--sem-historico]\n"
+              "       sobrela-cli zerar --vendedor CODFUNC --de YYYY-MM-DD --ate YYYY-MM-DD\n"
+              "                         [--confirmar] [--sem-historico]\n")
         + text
         + tr("\n"
              "report --todos makes the report of every salesperson of the list who has items\n"
@@ -541,6 +608,20 @@ QString CliOptions::helpText()
              "coditem, value now, reason (alterado, inexistente, fora_da_execucao) for the\n"
              "items left alone; it exits with 1 when it left any alone. Values are plain\n"
              "decimal numbers with a point; an empty field is null.\n")
+        + tr("\n"
+             "corrigir repairs the table prices of the items the search lists (all, or with\n"
+             "--somente-zerada those whose table price is zero or empty) as \"Corrigir\" does\n"
+             "in the program; zerar sets to 0 the table prices of every item of the\n"
+             "salesperson's orders of the period, as \"Zerar P. Tabela\" does. Without\n"
+             "--confirmar they store nothing and show what they would store; with it they\n"
+             "store it, journaled as the program journals it (undone by desfazer). Either\n"
+             "way they print a header and one tab-separated line per item: coditem, numped,\n"
+             "old value, new value, price source (plain decimal numbers with a point, an\n"
+             "empty field for null), then \"total<TAB>antes<TAB>depois\" and the lines\n"
+             "VENDA and SOBRELA with the search's totals before and after, as search prints\n"
+             "them. An item someone else changed since it was listed is left alone and\n"
+             "counted on standard error. When the price journal cannot be used nothing is\n"
+             "stored, unless --sem-historico is given.\n")
         + tr("\n"
              "Exit status: 0 on success; 1 on an error, whose text goes to standard error\n"
              "(a failed write on standard output included); 2 when sys.txt is in neither\n"

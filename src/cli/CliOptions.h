@@ -12,15 +12,15 @@
 namespace Sobrela {
 
 // The command line of sobrela-cli: the command first ("search", "report",
-// "resumo", "historico" or "desfazer"),
-// then its options. parse() throws UsageError for a line it cannot take,
-// with the text the user reads before "Try 'sobrela-cli --help'".
+// "resumo", "historico", "desfazer", "corrigir" or "zerar"), then its options.
+// parse() throws UsageError for a line it cannot take, with the text the user
+// reads before "Try 'sobrela-cli --help'".
 class CliOptions
 {
     Q_DECLARE_TR_FUNCTIONS(CliOptions)
 
 public:
-    enum Command { Help, Version, Search, Report, History, Undo, Summary };
+    enum Command { Help, Version, Search, Report, History, Undo, Summary, Correct, Zero };
 
     // arguments as QCoreApplication::arguments() gives them.
     static CliOptions parse(const QStringList &arguments);
@@ -44,6 +44,12 @@ public:
     qint64 run = 0;
     // desfazer --itens: only those items; empty for all.
     QList<qint64> onlyItems;
+    // corrigir --somente-zerada: only the items whose table price is zero or empty.
+    bool onlyZero = false;
+    // corrigir and zerar: --confirmar stores (without it they only show);
+    // --sem-historico allows storing when the journal cannot be used.
+    bool confirm = false;
+    bool withoutJournal = false;
     // search and resumo: how the result is written ("" when --formato is not
     // given: the search's own TSV, values as they are; tsv for resumo), and
     // where ("" for standard output); csv's field separator, 0 for the

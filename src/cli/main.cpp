@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 #include "OfficeCommands.h"
 #include "ReadNotices.h"
+#include "RepairTsv.h"
 #include "TableOutput.h"
 
 #include "core/common/NumericLocale.h"
@@ -31,8 +32,10 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Sobrela;
 
@@ -116,6 +119,59 @@ int runJournalCommand(const CliOptions &options)
     out.flush();
     if (out.status() != QTextStream::Ok)
         throw Error(QCoreApplication::translate("sobrela-cli", "Não foi possível gravar a saída."));
+    return 0;
+}
+
+// corrigir and zerar: what they would store, or, with --confirmar, what they
+// stored, with the totals before and after. Returns the exit status.
+int runRepairCommand(const CliOptions &options)
+{
+    SalesSession session(ConnectionSettings::forApplication());
+    ReadNotices::toStandardError(session);
+    // Nothing is stored without the journal unless the command line says so.
+    session.setJournalConsent([&options](const QString &) { return options.withoutJournal; });
+    runSearch(session, options);
+    const ItemSearch::Totals before = *session.totals();
+    const bool zeroing = options.command == CliOptions::Zero;
+    QList<PriceJournal::Item> items;
+    ItemSearch::Totals after;
+    int kept = 0;
+    if (!options.confirm) {
+        items = zeroing
+            ? session.previewZeroing(options.salesperson, options.firstDay, options.lastDay)
+            : session.previewCorrection(options.onlyZero);
+        after = session.totalsWith(items);
+    } else {
+        if (zeroing) {
+            // Read just before, for a zeroing stored without the journal.
+            items = session.previewZeroing(options.salesperson, options.firstDay, options.lastDay);
+            const qint64 run
+                = session.zeroPrices(options.salesperson, options.firstDay, options.lastDay);
+            if (run > 0) {
+                // Exactly the items the zeroing changed, as its journal took them.
+                items = session.journal().items(run);
+                std::sort(items.begin(), items.end(),
+                    [](const PriceJournal::Item &a, const PriceJournal::Item &b) {
+                        return std::make_pair(a.numped.value_or(0), a.coditem)
+                            < std::make_pair(b.numped.value_or(0), b.coditem);
+                    });
+            }
+        } else {
+            const PriceCorrection::Outcome outcome = session.correctPrices(
+                [&options] { return options.onlyZero; }, [](int) {}, [] { return true; },
+                [&items](const PriceJournal::Item &item) { items << item; });
+            kept = outcome.keptChanged;
+        }
+        after = session.search(
+            options.salesperson, options.firstDay, options.lastDay, options.filter);
+    }
+    QTextStream out(stdout);
+    RepairTsv::write(items, before, after, out);
+    out.flush();
+    if (out.status() != QTextStream::Ok)
+        throw Error(QCoreApplication::translate("sobrela-cli", "Não foi possível gravar a saída."));
+    if (kept > 0)
+        QTextStream(stderr) << PriceCorrection::keptMessage(kept) << ".\n";
     return 0;
 }
 
@@ -206,11 +262,20 @@ int main(int argc, char *argv[])
         case CliOptions::History:
         case CliOptions::Undo:
             return runJournalCommand(options);
+        case CliOptions::Correct:
+        case CliOptions::Zero:
+            return runRepairCommand(options);
         }
         return 1;
     } catch (const UsageError &usage) {
         err << "sobrela-cli: " << usage.message << '\n'
             << QCoreApplication::translate("sobrela-cli", "Try 'sobrela-cli --help'.") << '\n';
+        return 1;
+    } catch (const PriceJournal::Declined &declined) {
+        err << declined.message() << '\n'
+            << QCoreApplication::translate(
+                   "sobrela-cli", "Para gravar sem registro no histórico, use --sem-historico.")
+            << '\n';
         return 1;
     } catch (const MissingServerFile &missing) {
         err << missing.message() << '\n';

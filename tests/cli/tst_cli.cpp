@@ -1,10 +1,14 @@
+#include "core/data/ResultSet.h"
 #include "core/data/SqlQuery.h"
 #include "core/export/ExportFormats.h"
+#include "core/journal/JournalTsv.h"
 #include "core/journal/PriceJournal.h"
 #include "core/prices/TableZeroing.h"
+#include "core/session/SalesSession.h"
 #include "TestDatabase.h"
 #include "TestFileAccess.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +63,11 @@ private Q_SLOTS:
     void othersLinksAreRefused_data();
     void othersLinksAreRefused();
     void endedExportLeavesNothing();
+    void repairsShowThenStore_data();
+    void repairsShowThenStore();
+    void repairsWithoutJournal_data();
+    void repairsWithoutJournal();
+    void correctionsAtOnce();
     // Last: it changes the fixture's prices.
     void journalHistoryAndUndo();
 
@@ -71,6 +80,10 @@ private:
     };
     Run run(const QStringList &args, const QString &locale = QStringLiteral("pt_BR.UTF-8"),
         const QString &outputFile = QString());
+    // A database of its own with the price fixture, and the command line
+    // copied beside its settings.
+    std::unique_ptr<TestDatabase> priceDatabase(QString *program);
+    static Run runProgram(const QString &program, const QStringList &args);
 
     std::unique_ptr<TestDatabase> db;
     QString cli;
@@ -84,6 +97,34 @@ void tst_Cli::initTestCase()
     DB_TRY(db->exec(fixture.readAll()));
     cli = db->settingsDir() + QStringLiteral("/sobrela-cli");
     QVERIFY(QFile::copy(QStringLiteral(SOBRELA_CLI_PATH), cli));
+}
+
+std::unique_ptr<TestDatabase> tst_Cli::priceDatabase(QString *program)
+{
+    auto own = std::make_unique<TestDatabase>(QString::fromLatin1(QTest::currentTestFunction()));
+    for (const char *name : { "data/items_fixture.sql", "data/prices_fixture.sql" }) {
+        QFile fixture(QFINDTESTDATA(name));
+        if (!fixture.open(QIODevice::ReadOnly))
+            qFatal("missing fixture %s", name);
+        own->exec(fixture.readAll());
+    }
+    *program = own->settingsDir() + QStringLiteral("/sobrela-cli");
+    if (!QFile::copy(QStringLiteral(SOBRELA_CLI_PATH), *program))
+        qFatal("cannot copy sobrela-cli");
+    return own;
+}
+
+tst_Cli::Run tst_Cli::runProgram(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LC_ALL"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    process.waitForFinished(120000);
+    return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+        QString::fromUtf8(process.readAllStandardError()) };
 }
 
 tst_Cli::Run tst_Cli::run(const QStringList &args, const QString &locale, const QString &outputFile)
@@ -242,6 +283,19 @@ void tst_Cli::failures_data()
     QTest::newRow("period reversed")
         << QStringList { "search", "--de", "2026-03-15", "--ate", "2026-03-10" } << QString()
         << QByteArray() << 1 << "the period starts after it ends";
+    // What the repairs store is named on the command line: no default.
+    QTest::newRow("corrigir without a salesperson")
+        << QStringList { "corrigir", "--de", "2026-03-10", "--ate", "2026-03-15", "--confirmar" }
+        << QString() << QByteArray() << 1 << "corrigir needs --vendedor";
+    QTest::newRow("zerar without a period")
+        << QStringList { "zerar", "--vendedor", "1", "--confirmar" } << QString() << QByteArray()
+        << 1 << "zerar needs --de";
+    QTest::newRow("zerar takes no --somente-zerada") << QStringList {
+        "zerar", "--vendedor", "1", "--de", "2026-03-10", "--ate", "2026-03-15", "--somente-zerada"
+    } << QString() << QByteArray() << 1 << "unknown option: --somente-zerada";
+    QTest::newRow("corrigir for no salesperson") << QStringList {
+        "corrigir", "--vendedor", "0", "--de", "2026-03-10", "--ate", "2026-03-15", "--confirmar"
+    } << QString() << QByteArray() << 1 << "vendedor 0 não existe";
     for (const char *code : { "-1", "0", "2147483647" })
         QTest::addRow("no salesperson %s", code)
             << QStringList { "search", "--vendedor", code } << QString() << QByteArray() << 1
@@ -283,7 +337,8 @@ void tst_Cli::helpAndVersion_data()
     const QStringList help { "Usage: sobrela-cli search [options]\n",
         "       sobrela-cli report [options] [--pdf FILE]", "\"mariadb --batch\"",
         "A FILE is written whole or not at all", "--vendedor <CODFUNC>", "--separador <S>",
-        "--imprimir <PRINTER>", "-h, --help", "--version", "Exit status: 0 on success" };
+        "--imprimir <PRINTER>", "sobrela-cli corrigir --vendedor CODFUNC", "--sem-historico",
+        "-h, --help", "--version", "Exit status: 0 on success" };
     QTest::newRow("help") << QStringList { "--help" } << 0 << help;
     QTest::newRow("help after a command")
         << QStringList { "search", "--de", "x", "-h" } << 0 << help;
@@ -406,6 +461,323 @@ void tst_Cli::refusedOutputs()
         QVERIFY(!QFileInfo(dir.filePath(target)).isFile());
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(dir.filePath(target)).isDir());
+}
+
+namespace {
+
+qint64 integerAt(const ResultSet &rows, int row, int column)
+{
+    return rows.columnType(column) == FieldType::Integer ? rows.int32At(row, column)
+                                                         : rows.int64At(row, column);
+}
+
+// A value as the shortest text that reads back exactly ("null" for none).
+QString exact(const std::optional<double> &value)
+{
+    return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest)
+                 : QStringLiteral("null");
+}
+
+// coditem -> ptabela as text ("null" for null), for exact comparison.
+QMap<qint64, QString> pricesOf(TestDatabase &database)
+{
+    QMap<qint64, QString> out;
+    ResultSet rows;
+    try {
+        database.admin().run(QStringLiteral("select coditem, ptabela from pedidoitens"), {}, &rows);
+    } catch (const std::exception &error) {
+        QTest::qFail(error.what(), __FILE__, __LINE__);
+    }
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out.insert(integerAt(rows, r, 0),
+            exact(rows.isNull(r, 1) ? std::nullopt : std::optional(rows.doubleAt(r, 1))));
+    return out;
+}
+
+// The journal's items of a run as "coditem numped old new source" lines.
+QStringList journaled(PriceJournal &journal, qint64 run)
+{
+    QStringList lines;
+    for (const PriceJournal::Item &item : journal.items(run))
+        lines << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(item.coditem)
+                     .arg(item.numped.value_or(-1))
+                     .arg(exact(item.oldValue), exact(item.newValue))
+                     .arg(item.source);
+    lines.sort();
+    return lines;
+}
+
+} // namespace
+
+void tst_Cli::repairsShowThenStore_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<qint64>>("items"); // in the order printed
+    const QStringList selection { "--vendedor", "1", "--de", "2026-03-10", "--ate", "2026-03-15" };
+    QTest::newRow("corrigir") << (QStringList { "corrigir" } + selection)
+                              << QList<qint64> { 1, 2, 10, 3, 11, 4, 12 };
+    QTest::newRow("corrigir --somente-zerada")
+        << (QStringList { "corrigir", "--somente-zerada" } + selection) << QList<qint64> { 2, 10 };
+    // Every item of Ana's orders of the period, listed or not.
+    QTest::newRow("zerar") << (QStringList { "zerar" } + selection)
+                           << QList<qint64> { 1, 2, 8, 9, 10, 3, 11, 4, 5, 6 };
+}
+
+void tst_Cli::repairsShowThenStore()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<qint64>, items);
+    QString program;
+    auto own = priceDatabase(&program);
+    const QMap<qint64, QString> before = pricesOf(*own);
+
+    // Without --confirmar: what it would store, and nothing stored, not even
+    // the journal's database made.
+    const Run shown = runProgram(program, args);
+    QCOMPARE(shown.err, QString());
+    QCOMPARE(shown.status, 0);
+    QCOMPARE(pricesOf(*own), before);
+    QCOMPARE(own->value(QStringLiteral("select count(*) from upd_log")), 0.0);
+    QCOMPARE(own->value(QStringLiteral("select count(*) from information_schema.schemata "
+                                       "where schema_name = '%1'")
+                            .arg(own->journalName())),
+        0.0);
+    QStringList lines = shown.out.split(u'\n');
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(lines.first(), QStringLiteral("coditem\tnumped\tanterior\tnovo\torigem"));
+    QCOMPARE(lines.size(), 1 + items.size() + 3);
+    for (int i = 0; i < items.size(); ++i)
+        QCOMPARE(lines.at(1 + i).section(u'\t', 0, 0), QString::number(items.at(i)));
+    QCOMPARE(lines.at(1 + items.size()), QStringLiteral("total\tantes\tdepois"));
+    QVERIFY2(
+        lines.at(2 + items.size()).startsWith(QStringLiteral("VENDA\t")), qPrintable(shown.out));
+    QVERIFY2(
+        lines.at(3 + items.size()).startsWith(QStringLiteral("SOBRELA\t")), qPrintable(shown.out));
+
+    // With it: the same lines, totals after included, and the prices stored.
+    const Run stored = runProgram(program, args + QStringList { "--confirmar" });
+    QCOMPARE(stored.err, QString());
+    QCOMPARE(stored.status, 0);
+    QCOMPARE(stored.out, shown.out);
+    const QMap<qint64, QString> after = pricesOf(*own);
+    for (const QString &line : lines.mid(1, items.size())) {
+        const QStringList fields = line.split(u'\t');
+        QCOMPARE(after.value(fields.at(0).toLongLong()), fields.at(3));
+    }
+
+    // As the window's own repair through the session stores and journals it,
+    // on a second database with the same fixture.
+    QString otherProgram;
+    auto reference = priceDatabase(&otherProgram);
+    const bool zeroing = args.first() == QLatin1String("zerar");
+    const bool onlyZero = args.contains(QStringLiteral("--somente-zerada"));
+    qint64 referenceRun = 0;
+    try {
+        SalesSession session(reference->settings());
+        session.listSalespeople();
+        session.search(1, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders);
+        if (zeroing) {
+            referenceRun = session.zeroPrices(1, QDate(2026, 3, 10), QDate(2026, 3, 15));
+        } else {
+            session.correctPrices([onlyZero] { return onlyZero; }, [](int) {}, [] { return true; });
+            referenceRun = session.journal().runs().first().id;
+        }
+    } catch (const std::exception &error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(after, pricesOf(*reference));
+    auto connection = own->connect();
+    PriceJournal journal(connection.get(), own->journalName());
+    auto referenceConnection = reference->connect();
+    PriceJournal referenceJournal(referenceConnection.get(), reference->journalName());
+    QList<PriceJournal::Run> runs;
+    DB_TRY(runs = journal.runs());
+    QCOMPARE(runs.size(), 1);
+    const PriceJournal::Run mine = runs.first();
+    const PriceJournal::Run theirs = *referenceJournal.run(referenceRun);
+    QCOMPARE(mine.operation, theirs.operation);
+    QCOMPARE(mine.status, QStringLiteral("concluida"));
+    QCOMPARE(mine.items, theirs.items);
+    QCOMPARE(mine.salesperson, theirs.salesperson);
+    QCOMPARE(mine.firstDay, theirs.firstDay);
+    QCOMPARE(mine.lastDay, theirs.lastDay);
+    QCOMPARE(mine.invoicing, theirs.invoicing);
+    QCOMPARE(mine.onlyZero, theirs.onlyZero);
+    QCOMPARE(journaled(journal, mine.id), journaled(referenceJournal, referenceRun));
+    // What it printed is what it journaled.
+    QStringList fromJournal;
+    for (const PriceJournal::Item &item : journal.items(mine.id))
+        fromJournal << QStringLiteral("%1\t%2\t%3\t%4\t%5")
+                           .arg(item.coditem)
+                           .arg(item.numped.value_or(-1))
+                           .arg(JournalTsv::number(item.oldValue),
+                               JournalTsv::number(item.newValue), item.source);
+    QStringList printed = lines.mid(1, items.size());
+    printed.sort();
+    fromJournal.sort();
+    QCOMPARE(printed, fromJournal);
+
+    // desfazer takes it back.
+    const Run undone = runProgram(program, { "desfazer", QString::number(mine.id) });
+    QCOMPARE(undone.status, 0);
+    QCOMPARE(pricesOf(*own), before);
+}
+
+void tst_Cli::repairsWithoutJournal_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<qint64>("coditem");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("corrigir") << "corrigir" << qint64(10) << "7";
+    QTest::newRow("zerar") << "zerar" << qint64(1) << "0";
+}
+
+void tst_Cli::repairsWithoutJournal()
+{
+    QFETCH(QString, command);
+    QFETCH(qint64, coditem);
+    QFETCH(QString, stored);
+    QString program;
+    auto own = priceDatabase(&program);
+    DB_TRY(own->exec(QStringLiteral("revoke all privileges on `%1`.* from '%2'@'%'")
+                         .arg(own->journalName(), own->account())
+                         .toUtf8()));
+    const QMap<qint64, QString> before = pricesOf(*own);
+    const QStringList args { command, "--vendedor", "1", "--de", "2026-03-10", "--ate",
+        "2026-03-15", "--confirmar" };
+    // Refused before anything is stored; the message says how to go on.
+    Run r = runProgram(program, args);
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(
+        r.err.contains(own->journalName()) && r.err.contains(QStringLiteral("--sem-historico")),
+        qPrintable(r.err));
+    QVERIFY(!r.err.contains(QString::fromLatin1(own->password())));
+    QCOMPARE(pricesOf(*own), before);
+    QCOMPARE(own->value(QStringLiteral("select count(*) from upd_log")), 0.0);
+
+    r = runProgram(program, args + QStringList { "--sem-historico" });
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(pricesOf(*own).value(coditem), stored);
+    QVERIFY2(r.out.contains(QStringLiteral("\n%1\t").arg(coditem)), qPrintable(r.out));
+}
+
+void tst_Cli::correctionsAtOnce()
+{
+    // The command line and the window's correction (in a program of its own)
+    // on the same items at the same time. Both have begun their runs, and the
+    // first to reach item 3 waits there, holding it, until both are under way.
+    QString program;
+    auto own = priceDatabase(&program);
+    const QMap<qint64, QString> before = pricesOf(*own);
+    {
+        auto setup = own->connect();
+        PriceJournal journal(setup.get(), own->journalName());
+        QVERIFY(journal.ensureReady());
+    }
+    // A lock of this test's own: server locks are seen by every test.
+    const QString gateLock = own->name() + QStringLiteral("_gate");
+    DB_TRY(own->exec(QStringLiteral("create trigger gate before update on pedidoitens for each row"
+                                    " if new.coditem = 3 then"
+                                    " set @gate = get_lock('%1', 600), @gate = release_lock('%1');"
+                                    " end if")
+                         .arg(gateLock)
+                         .toUtf8()));
+    auto gate = TestServer::instance().connect(own->name());
+    ResultSet locked;
+    DB_TRY(gate->run(QStringLiteral("select get_lock('%1', 10)").arg(gateLock), {}, &locked));
+    QCOMPARE(integerAt(locked, 0, 0), qint64(1));
+    const QString shown = runProgram(
+        program, { "corrigir", "--vendedor", "1", "--de", "2026-03-10", "--ate", "2026-03-15" })
+                              .out;
+
+    QProcess fromCli;
+    QProcess fromWindow;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
+    fromCli.setProcessEnvironment(env);
+    fromWindow.setProcessEnvironment(env);
+    fromCli.start(program,
+        { "corrigir", "--vendedor", "1", "--de", "2026-03-10", "--ate", "2026-03-15",
+            "--confirmar" });
+    fromWindow.start(QStringLiteral(SOBRELA_CORRECTION_HOST),
+        { own->settingsDir(), "1", "2026-03-10", "2026-03-15" });
+    const auto underWay = [&] {
+        const QString runs = QStringLiteral("select count(*) from %1.execucoes "
+                                            "where situacao = 'em_andamento'")
+                                 .arg(own->journalName());
+        // In the trigger, which runs as its definer: known by the lock it waits for.
+        const QString waiting
+            = QStringLiteral("select count(*) from information_schema.processlist "
+                             "where state = 'User lock' and info like '%%1%'")
+                  .arg(gateLock);
+        return own->value(runs) == 2.0 && own->value(waiting) == 1.0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(underWay(), 60000);
+    DB_TRY(gate->run(QStringLiteral("do release_lock('%1')").arg(gateLock), {}, nullptr));
+    QVERIFY(fromCli.waitForFinished(120000));
+    QVERIFY(fromWindow.waitForFinished(120000));
+    const QString cliErr = QString::fromUtf8(fromCli.readAllStandardError());
+    const QString windowErr = QString::fromUtf8(fromWindow.readAllStandardError());
+    // Neither failed because of the other (one may find items the other changed).
+    QCOMPARE(fromCli.exitCode(), 0);
+    QCOMPARE(fromWindow.exitCode(), 0);
+    QVERIFY2(cliErr.isEmpty() || cliErr.contains(QStringLiteral("mantido")), qPrintable(cliErr));
+    QCOMPARE(windowErr, QString());
+
+    auto connection = own->connect();
+    PriceJournal journal(connection.get(), own->journalName());
+    QList<PriceJournal::Run> runs;
+    DB_TRY(runs = journal.runs());
+    QCOMPARE(runs.size(), 2);
+    for (const PriceJournal::Run &run : runs)
+        QCOMPARE(run.status, QStringLiteral("concluida"));
+
+    // Every price stored has exactly one journal row: the updates and the
+    // journal rows name the same items, as often.
+    const auto codes = [&](const QString &sql) {
+        QList<qint64> out;
+        ResultSet rows;
+        try {
+            own->admin().run(sql, {}, &rows);
+        } catch (const std::exception &error) {
+            QTest::qFail(error.what(), __FILE__, __LINE__);
+        }
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out << integerAt(rows, r, 0);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    QCOMPARE(codes(QStringLiteral("select coditem from %1.itens").arg(own->journalName())),
+        codes(QStringLiteral("select coditem from upd_log")));
+    // Each item holds the price of its last journal row, the one the search shows.
+    const QMap<qint64, QString> after = pricesOf(*own);
+    for (const PriceJournal::Run &run : runs)
+        for (const PriceJournal::Item &item : journal.items(run.id)) {
+            ResultSet last;
+            DB_TRY(
+                own->admin().run(QStringLiteral("select max(id) from %1.itens where coditem = %2")
+                                     .arg(own->journalName())
+                                     .arg(item.coditem),
+                    {}, &last));
+            if (integerAt(last, 0, 0) == item.id)
+                QCOMPARE(after.value(item.coditem), exact(item.newValue));
+        }
+    for (const QString &line : shown.split(u'\n').mid(1, 7))
+        QCOMPARE(after.value(line.section(u'\t', 0, 0).toLongLong()), line.section(u'\t', 3, 3));
+
+    // Undone one after the other, each leaves alone what the other changed
+    // since, and together they give back the prices as they were.
+    for (const PriceJournal::Run &run : runs) {
+        const QMap<qint64, QString> now = pricesOf(*own);
+        PriceJournal::UndoResult undone;
+        DB_TRY(undone = journal.undo(run.id));
+        for (const PriceJournal::Item &item : undone.leftAlone)
+            QVERIFY(now.value(item.coditem) != exact(item.newValue));
+    }
+    QCOMPARE(pricesOf(*own), before);
 }
 
 void tst_Cli::journalHistoryAndUndo()

@@ -282,7 +282,7 @@ tst_Locales::Outputs tst_Locales::runPrograms(const QString &schema, const QStri
     out.hostNumeric
         = QString::fromUtf8(run(QStringLiteral(SOBRELA_CORRECTION_HOST),
                                 { db.settingsDir(), Selection[1], Selection[3], Selection[5] }))
-              .trimmed();
+              .section(QLatin1Char('\n'), 0, 0);
     try {
         SqlQuery stored(&db.admin(), QStringLiteral("stored"));
         stored.setSql(

@@ -1,18 +1,16 @@
 // Runs the table-price correction end to end as the window does (search,
-// correct every listed item, search again), in a host program that leaves
-// the C library's locale as the environment sets it: LC_NUMERIC is not pinned
-// here, so the core's own conversions must hold under any locale. The
-// settings files lie in the folder given; prints the LC_NUMERIC in force.
+// correct every listed item through the session, journaled, search again),
+// in a host program that leaves the C library's locale as the environment
+// sets it: LC_NUMERIC is not pinned here, so the core's own conversions must
+// hold under any locale. The settings files lie in the folder given; prints
+// the LC_NUMERIC in force, then the run's outcome.
 //
 //   sobrela_correction_host SETTINGS_DIR CODFUNC YYYY-MM-DD YYYY-MM-DD [--somente-zerada]
 //
 // --somente-zerada repairs only the table prices that are zero, as the
-// window does with "SOMENTE P.TABELA ZERADA" ticked.
-#include "core/data/DbConnection.h"
-#include "core/data/SqlQuery.h"
-#include "core/prices/PriceCorrection.h"
-#include "core/search/ItemRow.h"
-#include "core/search/ItemSearch.h"
+// window does with "SOMENTE P.TABELA ZERADA" ticked. Nothing is stored
+// without the price journal.
+#include "core/session/SalesSession.h"
 #include "core/settings/ConnectionSettings.h"
 
 #include <QCoreApplication>
@@ -37,20 +35,17 @@ int main(int argc, char *argv[])
         return 2;
     }
     try {
-        const ConnectionSettings settings(args[1], args[1]);
-        DbConnection connection;
-        connection.setBeforeConnect([&settings](DbConnection &c) { settings.apply(c); });
-        SqlQuery items(&connection, QStringLiteral("qryLista"));
-        ItemRow::declareFields(items);
+        SalesSession session(ConnectionSettings(args[1], args[1]));
         const qint32 salesperson = args[2].toInt();
         const QDate first = QDate::fromString(args[3], Qt::ISODate);
         const QDate last = QDate::fromString(args[4], Qt::ISODate);
-        ItemSearch::run(items, salesperson, first, last, ItemSearch::AllOrders);
-        PriceCorrection correction(&connection);
-        correction.run(
-            items, [onlyZeroed] { return onlyZeroed; }, [](int) {}, [] { return true; });
-        ItemSearch::run(items, salesperson, first, last, ItemSearch::AllOrders);
-        out << "LC_NUMERIC=" << std::setlocale(LC_NUMERIC, nullptr) << '\n';
+        session.listSalespeople();
+        session.search(salesperson, first, last, ItemSearch::AllOrders);
+        const PriceCorrection::Outcome outcome = session.correctPrices(
+            [onlyZeroed] { return onlyZeroed; }, [](int) {}, [] { return true; });
+        session.search(salesperson, first, last, ItemSearch::AllOrders);
+        out << "LC_NUMERIC=" << std::setlocale(LC_NUMERIC, nullptr) << '\n'
+            << "corrected=" << outcome.corrected << " kept=" << outcome.keptChanged << '\n';
         return 0;
     } catch (const std::exception &error) {
         err << QString::fromUtf8(error.what()) << '\n';

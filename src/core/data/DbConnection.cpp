@@ -311,6 +311,7 @@ void DbConnection::close()
 {
     if (m_transaction == Transaction::Open)
         m_transaction = Transaction::Lost;
+    m_multiStatements = false; // a new connection starts without
     dropStatements();
     if (m_mysql) {
         mysql_close(m_mysql);
@@ -713,6 +714,42 @@ void DbConnection::rollback() noexcept
         close();
 }
 
+void DbConnection::setMultiStatements(bool on)
+{
+    if (on == m_multiStatements)
+        return;
+    if (!on && !m_mysql) {
+        m_multiStatements = false;
+        return;
+    }
+    ensureLive();
+    if (mysql_set_server_option(
+            m_mysql, on ? MYSQL_OPTION_MULTI_STATEMENTS_ON : MYSQL_OPTION_MULTI_STATEMENTS_OFF)
+        != 0)
+        failConnection();
+    m_multiStatements = on;
+    m_lastUse.restart();
+}
+
+qint64 DbConnection::runStatements(const QByteArray &statements)
+{
+    ensureLive();
+    ++m_writes;
+    if (mysql_real_query(
+            m_mysql, statements.constData(), static_cast<unsigned long>(statements.size()))
+        != 0)
+        failConnection();
+    const qint64 first = static_cast<qint64>(mysql_affected_rows(m_mysql));
+    while (mysql_more_results(m_mysql)) {
+        if (mysql_next_result(m_mysql) > 0)
+            failConnection();
+        if (MYSQL_RES *rows = mysql_store_result(m_mysql))
+            mysql_free_result(rows);
+    }
+    m_lastUse.restart();
+    return first;
+}
+
 void DbConnection::runScript(const QByteArray &script)
 {
     ensureLive();
@@ -729,7 +766,8 @@ void DbConnection::runScript(const QByteArray &script)
                 if (MYSQL_RES *rest = mysql_store_result(m_mysql))
                     mysql_free_result(rest);
             }
-            mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+            if (!m_multiStatements)
+                mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
         }
         throw error;
     };
@@ -746,7 +784,8 @@ void DbConnection::runScript(const QByteArray &script)
         if (status > 0)
             fail();
     } while (status == 0);
-    mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+    if (!m_multiStatements)
+        mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
     m_lastUse.restart();
 }
 

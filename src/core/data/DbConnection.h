@@ -143,6 +143,17 @@ public:
     // setting up databases in tools and tests. Not for values from outside.
     void runScript(const QByteArray &script);
 
+    // Lets runStatements() send several statements in one request, until
+    // switched off again (a request each way). Only texts fixed in the
+    // program are ever sent so; values go as bound parameters through run().
+    void setMultiStatements(bool on);
+    // Statements separated by ";", fixed in the program, sent in one request
+    // (several only while setMultiStatements is on): one round trip where a
+    // transaction's store and its COMMIT AND CHAIN go together. Returns the
+    // rows the first statement matched; stops at the first that fails and
+    // throws its error. A COMMIT AND CHAIN among them keeps the transaction open.
+    qint64 runStatements(const QByteArray &statements);
+
 private:
     struct CachedStatement
     {
@@ -182,6 +193,7 @@ private:
     st_mysql *m_mysql = nullptr;
     Transaction m_transaction = Transaction::None;
     quint64 m_writes = 0;
+    bool m_multiStatements = false;
     QElapsedTimer m_lastUse;
     std::unordered_map<std::string, CachedStatement> m_statements;
     std::list<std::string> m_statementOrder; // most recently used first

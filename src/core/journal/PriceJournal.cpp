@@ -187,6 +187,8 @@ PriceJournal::PriceJournal(DbConnection *connection, const QString &database)
     , m_database(database)
     , m_osUser(SystemIdentity::userName().left(128))
     , m_computer(SystemIdentity::computerName().left(255))
+    , m_osUserParam(textParam(m_osUser))
+    , m_computerParam(textParam(m_computer))
 {
     if (!isValidDatabaseName(database))
         markUnavailable(QCoreApplication::translate("PriceJournal",
@@ -321,22 +323,29 @@ void PriceJournal::markAbandonedRuns()
     // A run holds its lock from before its header can be seen until after its
     // ending is written: under way with its lock free, its connection is gone.
     const SqlParam prefix = textParam(runLockName(0).chopped(1));
-    ResultSet rows;
-    m_connection->run(QStringLiteral("select id from %1 where banco = coalesce(database(), '') "
-                                     "and situacao = 'em_andamento' "
-                                     "and is_free_lock(concat(?, id)) = 1")
-                          .arg(table("execucoes")),
-        { &prefix }, &rows);
     const SqlParam message = textParam(
         QCoreApplication::translate("PriceJournal", "a conexão com o servidor caiu antes do fim"));
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const SqlParam id = int64Param(intAt(rows, r, 0));
-        m_connection->run(
-            QStringLiteral("update %1 e set situacao = 'interrompida', mensagem = ?, "
-                           "itens = (select count(*) from %2 i where i.execucao = e.id) "
-                           "where e.id = ? and e.situacao = 'em_andamento'")
-                .arg(table("execucoes"), table("itens")),
-            { &message, &id }, nullptr);
+    try {
+        ResultSet rows;
+        m_connection->run(QStringLiteral("select id from %1 where banco = coalesce(database(), '') "
+                                         "and situacao = 'em_andamento' "
+                                         "and is_free_lock(concat(?, id)) = 1")
+                              .arg(table("execucoes")),
+            { &prefix }, &rows);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const SqlParam id = int64Param(intAt(rows, r, 0));
+            m_connection->run(
+                QStringLiteral("update %1 e set situacao = 'interrompida', mensagem = ?, "
+                               "itens = (select count(*) from %2 i where i.execucao = e.id) "
+                               "where e.id = ? and e.situacao = 'em_andamento'")
+                    .arg(table("execucoes"), table("itens")),
+                { &message, &id }, nullptr);
+        }
+    } catch (const DbError &error) {
+        // Only the history's account of old runs: where it cannot be written
+        // now, they stay as they were and the work at hand goes on.
+        if (error.isConnectionError())
+            throw;
     }
 }
 
@@ -405,7 +414,7 @@ bool PriceJournal::recordCorrection(qint64 run, qint64 coditem, double newValue,
         m_correctionSql = QStringLiteral(
             "insert into %1 (execucao, coditem, numped, anterior, novo, origem, "
             "acrescimo, momento, usuario_banco, usuario_so, computador) "
-            "select ?, coditem, numped, ptabela, ?, "
+            "select ?, @sobrela_item := coditem, numped, ptabela, @sobrela_novo := ?, "
             "case when ? = 'nenhum' then 'nenhum' "
             "when coalesce((select padrao from cadtabprecos where codtab = ? limit 1), "
             "0) <> 0 then ? else 'base' end, "
@@ -419,14 +428,12 @@ bool PriceJournal::recordCorrection(qint64 run, qint64 coditem, double newValue,
     // padrao is 0 or null; the same test tells which one was stored.
     const SqlParam level = textParam(priceSourceCode(source));
     const SqlParam percent = textParam(moneyText(surcharge));
-    const SqlParam osUser = textParam(m_osUser);
-    const SqlParam computer = textParam(m_computer);
     const SqlParam item = int64Param(coditem);
     SqlParam zero;
     zero.setInt32(zeroTest ? 1 : 0);
     return m_connection->run(m_correctionSql,
-               { &id, &stored, &found, &sourceTable, &level, &percent, &osUser, &computer, &item,
-                   &expected, &zero },
+               { &id, &stored, &found, &sourceTable, &level, &percent, &m_osUserParam,
+                   &m_computerParam, &item, &expected, &zero },
                nullptr)
         == 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/Error.h"
+#include "core/data/SqlParam.h"
 #include "core/money/Money.h"
 #include "PriceSource.h"
 
@@ -16,7 +17,6 @@
 namespace Sobrela {
 
 class DbConnection;
-class SqlParam;
 class StatementRunner;
 
 // The journal of stored table prices: one row per price stored by the
@@ -150,8 +150,18 @@ public:
     // but only where the row is still as the caller found it: its table price
     // equal to `expected` (null-safe), or, with `zeroTest`, zero or null.
     // Returns whether it recorded the item (false: changed since, or gone).
+    // A recorded item's code and new price are left in @sobrela_item and
+    // @sobrela_novo, for the store that follows (see storedRecordStatement).
     bool recordCorrection(qint64 run, qint64 coditem, double newValue, PriceSource source,
         const SqlParam &sourceTable, Money surcharge, const SqlParam &expected, bool zeroTest);
+    // The store of the item recordCorrection just recorded, its price and code
+    // taken from the session's variables it left: a text with no values, sent
+    // together with the transaction's commit in one request.
+    static QByteArray storedRecordStatement()
+    {
+        return QByteArrayLiteral(
+            "update pedidoitens set ptabela=@sobrela_novo where coditem=@sobrela_item");
+    }
     // Inside the zeroing's transaction, before its update, with its conditions;
     // the items are locked for the update. Returns the count of items recorded.
     qint64 recordZeroing(qint64 run, QDate firstDay, QDate lastDay, qint32 salesperson);
@@ -185,7 +195,8 @@ public:
 
     // The server lock a run holds while it is under way.
     QString runLockName(qint64 run) const;
-    // Marks "interrompida" the runs under way whose connection is gone.
+    // Marks "interrompida" the runs under way whose connection is gone; a
+    // failure other than a lost connection leaves them as they were.
     void markAbandonedRuns();
     // How often work that met another session's lock is tried in all.
     static constexpr int LockAttempts = 5;
@@ -214,6 +225,8 @@ private:
     QString m_correctionSql;
     QString m_osUser;
     QString m_computer;
+    SqlParam m_osUserParam; // the two as bound, made once
+    SqlParam m_computerParam;
 };
 
 } // namespace Sobrela

@@ -2,6 +2,7 @@
 
 #include "core/data/DbConnection.h"
 #include "core/data/DbError.h"
+#include "core/data/ResultSet.h"
 #include "core/data/SqlQuery.h"
 
 #include <QCoreApplication>
@@ -15,10 +16,14 @@ namespace Sobrela {
 PriceCorrection::PriceCorrection(DbConnection *connection)
     : qPrazo(std::make_unique<SqlQuery>(connection, QStringLiteral("qPrazo")))
     , qTab(std::make_unique<SqlQuery>(connection, QStringLiteral("qTab")))
+    , qTabItens(std::make_unique<SqlQuery>(connection, QStringLiteral("qTabItens")))
     , qCor(std::make_unique<SqlQuery>(connection, QStringLiteral("qCor")))
     , m_connection(connection)
 {
     qPrazo->setSql(surchargeStatement());
+    // Each price statement parsed once for the run, not for every lookup.
+    qTab->setSql(datedPriceStatement());
+    qTabItens->setSql(standingPriceStatement());
     qCor->setSql(updateStatement());
 }
 
@@ -111,20 +116,16 @@ Money PriceCorrection::surcharge(const SqlParam &codForma)
 bool PriceCorrection::lookUp(
     bool dated, const SqlParam &codtab, const SqlParam &codprod, QDate day, double *price)
 {
-    static const QStringList datedLines = datedPriceStatement();
-    static const QStringList standingLines = standingPriceStatement();
-    qTab->close();
-    qTab->clearSql();
-    for (const QString &line : dated ? datedLines : standingLines)
-        qTab->addSql(line);
+    SqlQuery &query = dated ? *qTab : *qTabItens;
+    query.close();
     if (dated)
-        qTab->paramByName(QStringLiteral("dtpreco")).setDate(day);
-    qTab->paramByName(QStringLiteral("codtab")).setValue(codtab);
-    qTab->paramByName(QStringLiteral("codprod")).setValue(codprod);
-    qTab->open();
-    if (qTab->isEmpty())
+        query.paramByName(QStringLiteral("dtpreco")).setDate(day);
+    query.paramByName(QStringLiteral("codtab")).setValue(codtab);
+    query.paramByName(QStringLiteral("codprod")).setValue(codprod);
+    query.open();
+    if (query.isEmpty())
         return false;
-    *price = qTab->fieldByName(QStringLiteral("preco")).floatAt(0);
+    *price = query.fieldByName(QStringLiteral("preco")).floatAt(0);
     return true;
 }
 
@@ -169,33 +170,89 @@ std::optional<double> PriceCorrection::correctRow(const SqlQuery &items, int row
     const qint64 code = coditem.largeIntAt(row);
 
     // The price the run went by: the listed one, or what this run stored over it.
+    std::optional<double> before;
+    if (const auto ours = m_stored.constFind(code); ours != m_stored.cend())
+        before = *ours;
+    else if (!ptabela.isNullAt(row))
+        before = ptabela.floatAt(row);
+    if (m_preview) {
+        m_stored.insert(code, stored);
+        report(items, row, before, stored);
+        return stored;
+    }
     SqlParam &expected = qCor->paramByName(QStringLiteral("esperado"));
-    const auto ours = m_stored.constFind(code);
-    if (ours != m_stored.cend())
-        expected.setDouble(*ours);
-    else if (ptabela.isNullAt(row))
-        expected.setNull();
+    if (before)
+        expected.setDouble(*before);
     else
-        expected.setDouble(ptabela.floatAt(row));
-    if (m_journalRun > 0
-        && !m_journal->recordCorrection(
-            m_journalRun, code, stored, m_source, m_sourceTable, PerAcresimo, expected, zeroTest))
-        return std::nullopt;
+        expected.setNull();
+    if (m_journalRun > 0) {
+        if (!m_journal->recordCorrection(m_journalRun, code, stored, m_source, m_sourceTable,
+                PerAcresimo, expected, zeroTest))
+            return std::nullopt;
+        // The row is locked since its journal row was read, as it was found:
+        // the store and the item's commit go in one request (the chained
+        // transaction stays open for the next item).
+        if (m_connection->runStatements(
+                PriceJournal::storedRecordStatement() + QByteArrayLiteral(";commit and chain"))
+            != 1)
+            throw Error(QCoreApplication::translate(
+                "PriceCorrection", "O item %1 mudou entre o registro no histórico e a gravação.")
+                            .arg(code));
+        m_stored.insert(code, stored);
+        report(items, row, before, stored);
+        return stored;
+    }
     qCor->paramByName(QStringLiteral("zerada")).setInt32(zeroTest ? 1 : 0);
     qCor->paramByName(QStringLiteral("ptabela")).setDouble(stored);
     qCor->paramByName(QStringLiteral("cod")).setInt64(code);
     qCor->execSql();
     // The connection counts matched rows, so an unchanged price still counts one.
-    if (qCor->rowsAffected() != 1) {
-        // Journaled, the row is locked since its journal row was read.
-        if (m_journalRun > 0)
-            throw Error(QCoreApplication::translate(
-                "PriceCorrection", "O item %1 mudou entre o registro no histórico e a gravação.")
-                            .arg(code));
+    if (qCor->rowsAffected() != 1)
         return std::nullopt;
-    }
     m_stored.insert(code, stored);
+    report(items, row, before, stored);
     return stored;
+}
+
+QString PriceCorrection::reportedSource()
+{
+    if (m_source == PriceSource::None)
+        return priceSourceCode(m_source);
+    const QString key = m_sourceTable.type() == SqlParam::Type::Text
+        ? QString::fromUtf8(m_sourceTable.textValue())
+        : QString::number(m_sourceTable.intValue());
+    auto known = m_standardTables.constFind(key);
+    if (known == m_standardTables.cend()) {
+        ResultSet rows;
+        m_connection->run(
+            QStringLiteral("select coalesce((select padrao from cadtabprecos where codtab = ? "
+                           "limit 1), 0) <> 0"),
+            { &m_sourceTable }, &rows);
+        const bool standard = rows.rowCount() > 0 && !rows.isNull(0, 0)
+            && (rows.columnType(0) == FieldType::LargeInt ? rows.int64At(0, 0) : rows.int32At(0, 0))
+                != 0;
+        known = m_standardTables.insert(key, standard);
+    }
+    return *known ? priceSourceCode(m_source) : priceSourceCode(PriceSource::BasePrice);
+}
+
+void PriceCorrection::report(
+    const SqlQuery &items, int row, std::optional<double> before, double stored)
+{
+    if (!m_report)
+        return;
+    PriceJournal::Item item;
+    item.coditem = items.fieldByName(QStringLiteral("coditem")).largeIntAt(row);
+    const SqlField numped = items.fieldByName(QStringLiteral("numped"));
+    if (!numped.isNullAt(row))
+        item.numped = numped.largeIntAt(row);
+    item.oldValue = before;
+    item.newValue = stored;
+    item.source = reportedSource();
+    item.surcharge = static_cast<double>(PerAcresimo.toLongDouble());
+    item.exists = true;
+    item.current = stored;
+    m_report(item);
 }
 
 std::optional<double> PriceCorrection::correctItem(const SqlQuery &items, int row, bool zeroTest)
@@ -228,20 +285,27 @@ PriceCorrection::Outcome PriceCorrection::run(SqlQuery &items,
 {
     Outcome outcome;
     m_stored.clear();
-    m_journalRun = m_journal ? m_journal->beginRun(m_header) : 0;
+    m_journalRun = m_journal && !m_preview ? m_journal->beginRun(m_header) : 0;
     if (m_journalRun == 0) {
-        if (m_journal)
+        if (m_journal && !m_preview)
             m_journal->allowStoringWithout();
         walk(items, onlyZero, progress, mayGoOn, outcome);
         return outcome;
     }
     try {
         // One transaction per item, chained: each commit opens the next.
+        m_connection->setMultiStatements(true);
         m_connection->begin();
         walk(items, onlyZero, progress, mayGoOn, outcome);
         m_connection->commit();
+        m_connection->setMultiStatements(false);
     } catch (const std::exception &error) {
         m_connection->rollback();
+        try {
+            m_connection->setMultiStatements(false);
+        } catch (const std::exception &) {
+            // A connection gone starts afresh without.
+        }
         m_journal->finishRun(m_journalRun, PriceJournal::Ending::Failed, outcome.corrected,
             outcome.corrected + outcome.keptChanged + 1, QString::fromUtf8(error.what()));
         throw;
@@ -275,13 +339,14 @@ void PriceCorrection::walk(SqlQuery &items, const std::function<bool()> &onlyZer
             items.moveTo(row);
         const bool zeroTest = onlyZero();
         if (!zeroTest || ptabela.floatAt(row) == 0.0) {
-            if (correctItem(items, row, zeroTest))
-                ++outcome.corrected;
-            else
+            if (correctItem(items, row, zeroTest)) {
+                ++outcome.corrected; // journaled, committed with its store
+            } else {
                 ++outcome.keptChanged;
-            // Also after an item left alone: its row was locked for the check.
-            if (journaled)
-                m_connection->commitAndBegin();
+                // Its row was locked for the check.
+                if (journaled)
+                    m_connection->commitAndBegin();
+            }
         }
         items.next();
         progress(items.recNo());

@@ -23,8 +23,9 @@ class SqlQuery;
 // product's price in the order's price table, adds the payment form's
 // surcharge, rounds to two decimals and stores it on the item by its code.
 //
-// One object is one run: it creates its three statements (qPrazo, qTab, qCor)
-// on the connection and releases them when it goes, also after a failure.
+// One object is one run: it creates its statements (qPrazo, qTab and
+// qTabItens, qCor) on the connection and releases them when it goes, also
+// after a failure.
 // A run that stops leaves the items already corrected as they are. Server
 // errors are thrown as DbError.
 //
@@ -83,6 +84,13 @@ public:
 
     // Journals the next run() under `header`.
     void setJournal(PriceJournal *journal, const PriceJournal::RunHeader &header);
+    // Told of every item a run stores (old value as listed, the price stored,
+    // where it came from), after its store.
+    using ItemReport = std::function<void(const PriceJournal::Item &)>;
+    void setItemReport(ItemReport report) { m_report = std::move(report); }
+    // Runs that only look: the same reads, each item reported as it would be
+    // stored, and nothing written (no journal either).
+    void setPreview(bool preview) { m_preview = preview; }
     // The journal run of the last run(); 0 when none was written.
     qint64 journalRun() const { return m_journalRun; }
 
@@ -110,11 +118,16 @@ private:
         Outcome &outcome);
     // correctRow, tried again after another session's lock got in the way.
     std::optional<double> correctItem(const SqlQuery &items, int row, bool zeroTest);
+    void report(const SqlQuery &items, int row, std::optional<double> before, double stored);
+    // The source as the journal keeps it: the product's own price where the
+    // source table's padrao is 0 or null.
+    QString reportedSource();
     bool lookUp(
         bool dated, const SqlParam &codtab, const SqlParam &codprod, QDate day, double *price);
 
     std::unique_ptr<SqlQuery> qPrazo;
-    std::unique_ptr<SqlQuery> qTab;
+    std::unique_ptr<SqlQuery> qTab; // the dated price
+    std::unique_ptr<SqlQuery> qTabItens; // the standing price
     std::unique_ptr<SqlQuery> qCor;
     DbConnection *m_connection;
     PriceSource m_source = PriceSource::None;
@@ -124,6 +137,9 @@ private:
     qint64 m_journalRun = 0;
     // What this run stored, by item: an item listed twice finds it there.
     QHash<qint64, double> m_stored;
+    ItemReport m_report;
+    bool m_preview = false;
+    QHash<QString, bool> m_standardTables; // padrao <> 0, by table, for the reports
 };
 
 } // namespace Sobrela

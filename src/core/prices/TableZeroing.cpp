@@ -1,8 +1,9 @@
 #include "TableZeroing.h"
 
 #include "core/common/Error.h"
+#include "core/data/DbConnection.h"
+#include "core/data/ResultSet.h"
 #include "core/data/SqlQuery.h"
-#include "core/journal/PriceJournal.h"
 
 namespace Sobrela {
 
@@ -34,6 +35,47 @@ qint64 TableZeroing::run(
         return 0;
     }
     return journal->zeroing(firstDay, lastDay, salesperson, [&qryR] { qryR.execSql(); });
+}
+
+QList<PriceJournal::Item> TableZeroing::preview(
+    DbConnection &connection, QDate firstDay, QDate lastDay, qint32 salesperson)
+{
+    // The statement's own conditions, its first line turned into a select.
+    QStringList lines = statement(firstDay, lastDay);
+    lines.first() = QStringLiteral("select pedidoitens.coditem, pedidoitens.numped, "
+                                   "pedidoitens.ptabela from pedidoitens,pedido");
+    lines.last() = QStringLiteral("and pedido.codfunc=?");
+    lines << QStringLiteral("order by pedidoitens.numped, pedidoitens.coditem");
+    SqlParam code;
+    code.setInt32(salesperson);
+    ResultSet rows;
+    connection.run(lines.join(QLatin1Char('\n')), { &code }, &rows);
+    const auto integer = [&rows](int row, int column) -> qint64 {
+        switch (rows.columnType(column)) {
+        case FieldType::Integer:
+            return rows.int32At(row, column);
+        case FieldType::Float:
+            return static_cast<qint64>(rows.doubleAt(row, column));
+        default:
+            return rows.int64At(row, column);
+        }
+    };
+    QList<PriceJournal::Item> items;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        PriceJournal::Item item;
+        item.coditem = integer(r, 0);
+        if (!rows.isNull(r, 1))
+            item.numped = integer(r, 1);
+        if (!rows.isNull(r, 2))
+            item.oldValue = rows.columnType(2) == FieldType::Float
+                ? rows.doubleAt(r, 2)
+                : static_cast<double>(integer(r, 2));
+        item.newValue = 0.0;
+        item.exists = true;
+        item.current = item.oldValue;
+        items << item;
+    }
+    return items;
 }
 
 } // namespace Sobrela

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/journal/PriceJournal.h"
+
 #include <QDate>
+#include <QList>
 #include <QStringList>
 
 namespace Sobrela {
 
-class PriceJournal;
+class DbConnection;
 class SqlQuery;
 
 // The table-price zeroing: one statement that sets ptabela to 0 on every item
@@ -27,6 +30,11 @@ public:
     // transaction. Returns the journal run, or 0.
     static qint64 run(SqlQuery &qryR, QDate firstDay, QDate lastDay, qint32 salesperson,
         PriceJournal *journal = nullptr);
+
+    // The items the statement would set to 0 now, by the same conditions,
+    // with their price now (newValue 0, no source), by order and item code.
+    static QList<PriceJournal::Item> preview(
+        DbConnection &connection, QDate firstDay, QDate lastDay, qint32 salesperson);
 };
 
 } // namespace Sobrela

@@ -13,6 +13,7 @@
 #include "core/settings/ReplicaSettings.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace Sobrela {
 
@@ -203,19 +204,63 @@ SalesChartData SalesSession::chartOfAll(QDate firstDay, QDate lastDay, int filte
 }
 
 PriceCorrection::Outcome SalesSession::correctPrices(const std::function<bool()> &onlyZero,
-    const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn)
+    const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn,
+    const PriceCorrection::ItemReport &report)
 {
     PriceCorrection correction(&m_connection);
     PriceJournal::RunHeader header = m_runHeader;
     header.operation = PriceJournal::Operation::Correction;
     header.onlyZero = onlyZero();
     correction.setJournal(&journal(), header);
+    correction.setItemReport(report);
     return correction.run(*m_items, onlyZero, progress, mayGoOn);
 }
 
-void SalesSession::zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay)
+QList<PriceJournal::Item> SalesSession::previewCorrection(bool onlyZero)
 {
-    TableZeroing::run(*m_zeroing, firstDay, lastDay, salespersonCode(salesperson), &journal());
+    QList<PriceJournal::Item> items;
+    PriceCorrection correction(&m_connection);
+    correction.setPreview(true);
+    correction.setItemReport([&items](const PriceJournal::Item &item) { items << item; });
+    correction.run(
+        *m_items, [onlyZero] { return onlyZero; }, [](int) {}, [] { return true; });
+    return items;
+}
+
+qint64 SalesSession::zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay)
+{
+    return TableZeroing::run(
+        *m_zeroing, firstDay, lastDay, salespersonCode(salesperson), &journal());
+}
+
+QList<PriceJournal::Item> SalesSession::previewZeroing(
+    std::optional<qint32> salesperson, QDate firstDay, QDate lastDay)
+{
+    return TableZeroing::preview(m_connection, firstDay, lastDay, salespersonCode(salesperson));
+}
+
+ItemSearch::Totals SalesSession::totalsWith(const QList<PriceJournal::Item> &prices) const
+{
+    QHash<qint64, std::optional<double>> changed;
+    for (const PriceJournal::Item &item : prices)
+        changed.insert(item.coditem, item.newValue);
+    const SqlField coditem = m_items->fieldByName(QStringLiteral("coditem"));
+    const SqlField punit = m_items->fieldByName(QStringLiteral("punit"));
+    const SqlField qt = m_items->fieldByName(QStringLiteral("qt"));
+    const SqlField sobrela = m_items->fieldByName(QStringLiteral("SOBRELA"));
+    ItemSearch::Totals totals;
+    for (int row = 0; row < m_items->recordCount(); ++row) {
+        const long double price = punit.floatAt(row);
+        const long double quantity = qt.floatAt(row);
+        totals.sales.addAmount(quantity * price);
+        // SOBRELA as the search forms it, qt x (punit - ptabela), null with no price.
+        const auto found = changed.constFind(coditem.largeIntAt(row));
+        if (found == changed.cend())
+            totals.sobrela.addAmount(sobrela.floatAt(row));
+        else if (*found && !qt.isNullAt(row) && !punit.isNullAt(row))
+            totals.sobrela.addAmount(quantity * (price - static_cast<long double>(**found)));
+    }
+    return totals;
 }
 
 std::unique_ptr<ItemPriceEdit> SalesSession::itemPriceEdit()

@@ -118,10 +118,22 @@ public:
 
     // The correction of the listed items' table prices, walking the item
     // result set (see PriceCorrection::run).
+    // `report`, when given, hears of every item stored.
     PriceCorrection::Outcome correctPrices(const std::function<bool()> &onlyZero,
-        const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn);
-    // Zeroes the table prices of the salesperson's items in the period.
-    void zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay);
+        const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn,
+        const PriceCorrection::ItemReport &report = {});
+    // What the correction would store on the listed items now, item by item,
+    // storing nothing.
+    QList<PriceJournal::Item> previewCorrection(bool onlyZero);
+    // Zeroes the table prices of the salesperson's items in the period;
+    // returns the journal run, 0 without one.
+    qint64 zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay);
+    // The items the zeroing would set to 0 now, storing nothing.
+    QList<PriceJournal::Item> previewZeroing(
+        std::optional<qint32> salesperson, QDate firstDay, QDate lastDay);
+    // The totals of the listed items as a search would give them with these
+    // items' table prices (newValue) in place of the listed ones.
+    ItemSearch::Totals totalsWith(const QList<PriceJournal::Item> &prices) const;
 
     // The edit of one item's table price (see ItemPriceEdit): read afresh on
     // the primary connection, stored there in one transaction with the journal.

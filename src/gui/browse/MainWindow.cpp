@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -449,11 +450,28 @@ void MainWindow::correctPrices()
     m_closeRequested = false;
     std::exception_ptr failure;
     PriceCorrection::Outcome outcome;
+    // Events (the gauge and the grid drawn, Esc, a click, closing) are let
+    // through after the first item, after the last, and in between a few
+    // times a second: a grid scrolled by many rows costs milliseconds to draw,
+    // which after every item would cost more than the item's own statements.
+    // The pause grows with what the events took (drawing on a slow machine),
+    // so that they take about a twentieth of the run, up to a second.
+    constexpr qint64 LeastPauseNs = 100'000'000;
+    constexpr qint64 LongestPauseNs = 1'000'000'000;
+    QElapsedTimer sinceEvents;
+    qint64 pauseNs = 0;
+    const int rows = m_session->itemCount();
     try {
         outcome = m_session->correctPrices([this] { return m_onlyZeroCheck->isChecked(); },
-            [this](int row) {
+            [&](int row) {
                 m_progress->setProgress(row);
+                if (sinceEvents.isValid() && sinceEvents.nsecsElapsed() < pauseNs && row < rows)
+                    return;
+                QElapsedTimer took;
+                took.start();
                 QCoreApplication::processEvents();
+                pauseNs = std::clamp(20 * took.nsecsElapsed(), LeastPauseNs, LongestPauseNs);
+                sinceEvents.start();
             },
             [this] { return !m_closeRequested; });
     } catch (const PriceJournal::Declined &) {

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void changedSinceListedIsKept_data();
     void changedSinceListedIsKept();
     void changeCommittedWhileTheRunWaits();
+    void deadlockedItemIsTriedAgain();
     void serverKilledInsideAnItem();
     void abandonedRunIsMarkedLiveRunIsNot();
     void undoLeavesConcurrentChangeAlone();
@@ -56,6 +57,11 @@ private:
         PriceJournal &journal, bool onlyZero = false, PriceCorrection::Outcome *outcome = nullptr);
     // The integer a statement gives in its first row and column; 0 for no row or null.
     qint64 count(DbConnection &on, const QString &sql);
+    // Whether a connection of the program's account waits for a row lock.
+    bool waitsForLock();
+    // The correction of the listed items, journaled, on a connection of its
+    // own in another thread (it may wait for locks); its failure, if any.
+    std::thread correctAside(bool onlyZero, PriceCorrection::Outcome *outcome, QString *failure);
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<DbConnection> connection;
@@ -142,6 +148,54 @@ qint64 tst_PriceJournal::count(DbConnection &on, const QString &sql)
         return -1;
     }
     return rows.rowCount() == 0 || rows.isNull(0, 0) ? 0 : number(rows, 0, 0);
+}
+
+bool tst_PriceJournal::waitsForLock()
+{
+    // As the server's InnoDB monitor tells: information_schema.innodb_trx does
+    // not always list a waiting transaction of a chain.
+    ResultSet ids;
+    ResultSet status;
+    try {
+        SqlParam user;
+        user.setText(db->account());
+        db->admin().run(
+            QStringLiteral("select id from information_schema.processlist where user = ?"),
+            { &user }, &ids);
+        db->admin().run(QStringLiteral("show engine innodb status"), {}, &status);
+    } catch (const std::exception &error) {
+        QTest::qFail(error.what(), __FILE__, __LINE__);
+        return false;
+    }
+    const QString monitor = status.textAt(0, status.columnCount() - 1);
+    for (const QString &transaction : monitor.split(QStringLiteral("---TRANSACTION"))) {
+        for (int r = 0; r < ids.rowCount(); ++r) {
+            if (transaction.contains(QStringLiteral("LOCK WAIT"))
+                && transaction.contains(QStringLiteral("thread id %1,").arg(number(ids, r, 0))))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::thread tst_PriceJournal::correctAside(
+    bool onlyZero, PriceCorrection::Outcome *outcome, QString *failure)
+{
+    return std::thread([this, onlyZero, outcome, failure] {
+        auto walkConnection = db->connect();
+        SqlQuery list(walkConnection.get(), QStringLiteral("qryLista"));
+        ItemRow::declareFields(list);
+        try {
+            ItemSearch::run(list, 1, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders);
+            PriceJournal journal(walkConnection.get(), db->journalName());
+            PriceCorrection correction(walkConnection.get());
+            correction.setJournal(&journal, PriceJournal::RunHeader());
+            *outcome = correction.run(
+                list, [onlyZero] { return onlyZero; }, [](int) {}, [] { return true; });
+        } catch (const std::exception &error) {
+            *failure = QString::fromUtf8(error.what());
+        }
+    });
 }
 
 qint64 tst_PriceJournal::correct(
@@ -398,54 +452,10 @@ void tst_PriceJournal::changeCommittedWhileTheRunWaits()
     DB_TRY(other->run(
         QStringLiteral("update pedidoitens set ptabela = 11.11 where coditem = 10"), {}, nullptr));
 
-    const int listed = items->recordCount();
     PriceCorrection::Outcome outcome;
     QString failure;
-    std::thread walker([&] {
-        auto walkConnection = db->connect();
-        SqlQuery list(walkConnection.get(), QStringLiteral("qryLista"));
-        ItemRow::declareFields(list);
-        try {
-            ItemSearch::run(list, 1, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders);
-            if (list.recordCount() != listed)
-                throw std::runtime_error("another list");
-            PriceJournal journal(walkConnection.get(), db->journalName());
-            PriceCorrection correction(walkConnection.get());
-            correction.setJournal(&journal, PriceJournal::RunHeader());
-            outcome = correction.run(
-                list, [] { return true; }, [](int) {}, [] { return true; });
-        } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
-        }
-    });
-    // Waiting for the item's lock, as the server's InnoDB monitor tells
-    // (information_schema.innodb_trx does not always list a waiting
-    // transaction of a chain).
-    const auto waiting = [&] {
-        ResultSet ids;
-        ResultSet status;
-        try {
-            SqlParam user;
-            user.setText(db->account());
-            db->admin().run(
-                QStringLiteral("select id from information_schema.processlist where user = ?"),
-                { &user }, &ids);
-            db->admin().run(QStringLiteral("show engine innodb status"), {}, &status);
-        } catch (const std::exception &error) {
-            QTest::qFail(error.what(), __FILE__, __LINE__);
-            return false;
-        }
-        const QString monitor = status.textAt(0, status.columnCount() - 1);
-        for (const QString &transaction : monitor.split(QStringLiteral("---TRANSACTION"))) {
-            for (int r = 0; r < ids.rowCount(); ++r) {
-                if (transaction.contains(QStringLiteral("LOCK WAIT"))
-                    && transaction.contains(QStringLiteral("thread id %1,").arg(number(ids, r, 0))))
-                    return true;
-            }
-        }
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(waiting(), 60000);
+    std::thread walker = correctAside(true, &outcome, &failure);
+    QTRY_VERIFY_WITH_TIMEOUT(waitsForLock(), 60000);
     DB_TRY(other->commit());
     walker.join();
     QCOMPARE(failure, QString());
@@ -456,6 +466,46 @@ void tst_PriceJournal::changeCommittedWhileTheRunWaits()
                  QStringLiteral("select count(*) from %1.itens where coditem = 10")
                      .arg(db->journalName())),
         qint64(0));
+}
+
+void tst_PriceJournal::deadlockedItemIsTriedAgain()
+{
+    // Another session, with more work of its own in hand, holds the first
+    // item, and once the run waits for it (holding the price table's row its
+    // journal row reads), asks for that row: a deadlock, in which the server
+    // gives up the smaller transaction, the item's. The item is tried again
+    // and the run goes on.
+    auto other = TestServer::instance().connect(db->name());
+    const QString deadlocks = QStringLiteral("select cast(variable_value as signed) from "
+                                             "information_schema.global_status "
+                                             "where variable_name = 'innodb_deadlocks'");
+    const qint64 deadlocksBefore = count(db->admin(), deadlocks);
+    DB_TRY(other->begin());
+    DB_TRY(
+        other->run(QStringLiteral("insert into upd_log (coditem) select coditem from pedidoitens"),
+            {}, nullptr));
+    DB_TRY(
+        other->run(QStringLiteral("select ptabela from pedidoitens where coditem = 1 for update"),
+            {}, nullptr));
+    PriceCorrection::Outcome outcome;
+    QString failure;
+    std::thread walker = correctAside(false, &outcome, &failure);
+    QTRY_VERIFY_WITH_TIMEOUT(waitsForLock(), 60000);
+    DB_TRY(other->run(QStringLiteral("select padrao from cadtabprecos where codtab = 1 for update"),
+        {}, nullptr));
+    other->rollback();
+    walker.join();
+    QCOMPARE(failure, QString());
+    QVERIFY(count(db->admin(), deadlocks) > deadlocksBefore);
+    list(*items);
+    QCOMPARE(outcome.corrected, items->recordCount());
+    // Each item stored once, with one journal row.
+    QCOMPARE(count(db->admin(), QStringLiteral("select count(*) from upd_log")),
+        qint64(items->recordCount()));
+    QCOMPARE(count(db->admin(),
+                 QStringLiteral("select count(*) from %1.itens where coditem = 1")
+                     .arg(db->journalName())),
+        qint64(1));
 }
 
 void tst_PriceJournal::serverKilledInsideAnItem()
@@ -555,10 +605,16 @@ void tst_PriceJournal::abandonedRunIsMarkedLiveRunIsNot()
         PriceJournal journal(connection.get(), db->journalName());
         QVERIFY(journal.ensureReady());
     }
-    DB_TRY(db->exec("create trigger hold_third before update on pedidoitens for each row"
-                    " if new.coditem = 3 then set @held = get_lock('sobrela_hold', 600); end if"));
+    // A lock of this test's own: server locks are seen by every test.
+    const QString hold = db->name() + QStringLiteral("_hold");
+    DB_TRY(
+        db->exec(QStringLiteral("create trigger hold_third before update on pedidoitens for each "
+                                "row if new.coditem = 3 then set @held = get_lock('%1', 600); "
+                                "end if")
+                     .arg(hold)
+                     .toUtf8()));
     ResultSet locked;
-    DB_TRY(db->admin().run(QStringLiteral("select get_lock('sobrela_hold', 10)"), {}, &locked));
+    DB_TRY(db->admin().run(QStringLiteral("select get_lock('%1', 10)").arg(hold), {}, &locked));
     QCOMPARE(number(locked, 0, 0), qint64(1));
     QString failure;
     std::thread walker([&] {
@@ -576,8 +632,11 @@ void tst_PriceJournal::abandonedRunIsMarkedLiveRunIsNot()
             failure = QString::fromUtf8(error.what());
         }
     });
-    const QString heldConnection
-        = QStringLiteral("select id from information_schema.processlist where state = 'User lock'");
+    // The run's own connection: another test's may wait on the server too.
+    // The run's connection, in the trigger (which runs as its definer).
+    const QString heldConnection = QStringLiteral("select id from information_schema.processlist "
+                                                  "where state = 'User lock' and info like '%%1%'")
+                                       .arg(hold);
     QTRY_VERIFY_WITH_TIMEOUT(count(db->admin(), heldConnection) > 0, 60000);
 
     std::unique_ptr<DbConnection> second;

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Sobrela;
 
 // The correction and the zeroing as the main window runs them: the gauge,
@@ -143,7 +145,11 @@ void tst_PriceWindow::correctionMovesTheGaugeAndSearchesAgain()
         if (progress.isEmpty() || progress.last() != s.progress)
             progress << s.progress;
     }
-    QCOMPARE(progress, (QList<int> { 2, 3, 4, 5, 6, 7 }));
+    // Events go through after the first item and the last one, and a few
+    // times a second in between: the gauge only moves on.
+    QCOMPARE(progress.first(), 2);
+    QCOMPARE(progress.last(), 7);
+    QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
     QVERIFY(!control<ProgressGauge>(window, "Gauge1")->isVisibleTo(&window));
     QCOMPARE(control<ProgressGauge>(window, "Gauge1")->progress(), 7);
 
