@@ -24,18 +24,20 @@ static const char standing_sql[]
 static const char update_sql[] = "update pedidoitens set ptabela=?\n"
                                  "where coditem=?\n"
                                  "and (ptabela <=> ? or (? <> 0 and coalesce(ptabela, 0) = 0))";
-/* The store of the item just journaled, with its commit, in one request. */
+/* The store of the item just journaled, the journal row's price as the column
+   holds it, and the commit, in one request; %s is the journal's table. */
 static const char store_commit_sql[]
     = "update pedidoitens set ptabela=@sobrela_novo where coditem=@sobrela_item;"
+      "update %s set novo=(select ptabela from pedidoitens where coditem=@sobrela_item) "
+      "where id=last_insert_id();"
       "commit and chain";
-/* The journal's row, as PriceJournal::recordCorrection sends it; %s is the table. */
+/* The journal's row, as PriceStore sends it; %s is the table. */
 static const char journal_sql[]
     = "insert into %s (execucao, coditem, numped, anterior, novo, origem, "
       "acrescimo, momento, usuario_banco, usuario_so, computador) "
       "select ?, @sobrela_item := coditem, numped, ptabela, @sobrela_novo := ?, "
-      "case when ? = 'nenhum' then 'nenhum' "
-      "when coalesce((select padrao from cadtabprecos where codtab = ? limit 1), "
-      "0) <> 0 then ? else 'base' end, "
+      "case when ? <> 'nenhum' and coalesce((select padrao from cadtabprecos "
+      "where codtab = ? limit 1), 0) = 0 then 'base' else ? end, "
       "?, now(6), current_user(), ?, ? from pedidoitens where coditem = ? "
       "and (ptabela <=> ? or (? <> 0 and coalesce(ptabela, 0) = 0)) for update";
 
@@ -222,6 +224,7 @@ unsigned correction_loop_journaled(MYSQL *mysql, const struct bench_item *items,
     const char *journal_itens, long long run, int store_apart)
 {
     char journal_text[sizeof journal_sql + 200];
+    char store_commit_text[sizeof store_commit_sql + 200];
     MYSQL_STMT *surcharge = prepare(mysql, surcharge_sql);
     MYSQL_STMT *dated = prepare(mysql, dated_sql);
     MYSQL_STMT *standing = prepare(mysql, standing_sql);
@@ -230,6 +233,7 @@ unsigned correction_loop_journaled(MYSQL *mysql, const struct bench_item *items,
     unsigned error = 0;
     int i;
     snprintf(journal_text, sizeof journal_text, journal_sql, journal_itens);
+    snprintf(store_commit_text, sizeof store_commit_text, store_commit_sql, journal_itens);
     journal = prepare(mysql, journal_text);
     if (!surcharge || !dated || !standing || !journal || (store_apart && !update)
         || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0
@@ -280,7 +284,7 @@ unsigned correction_loop_journaled(MYSQL *mysql, const struct bench_item *items,
             if (run_text(mysql, "COMMIT AND CHAIN") != 0)
                 goto failed;
         } else if (run_text(mysql,
-                       mysql_stmt_affected_rows(journal) == 1 ? store_commit_sql
+                       mysql_stmt_affected_rows(journal) == 1 ? store_commit_text
                                                               : "COMMIT AND CHAIN")
             != 0) {
             goto failed;

@@ -219,10 +219,13 @@ void tst_Locales::hostNumericLocale()
 
     // 19.90 + 7.5 %, and 4.50 + 0 %.
     PriceCorrection correction(connection.get());
+    std::optional<double> surcharge;
+    correction.setItemReport([&](const PriceJournal::Item &item) { surcharge = item.surcharge; });
     QVERIFY(items.locate(QStringLiteral("coditem"), 13));
     std::optional<double> stored;
     DB_TRY(stored = correction.correctRow(items, items.currentRow()));
-    QCOMPARE(correction.PerAcresimo.count(), qint64(75000));
+    QVERIFY(surcharge);
+    QCOMPARE(Money::fromDouble(*surcharge).count(), qint64(75000));
     QCOMPARE(stored, std::optional<double>(21.39));
     QCOMPARE(db.value(QStringLiteral("select ptabela from pedidoitens where coditem = 13")), 21.39);
     QVERIFY(items.locate(QStringLiteral("coditem"), 1));

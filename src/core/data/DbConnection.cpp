@@ -309,8 +309,8 @@ void DbConnection::open()
 
 void DbConnection::close()
 {
-    if (m_transaction == Transaction::Open)
-        m_transaction = Transaction::Lost;
+    if (m_transaction == TransactionState::Open)
+        m_transaction = TransactionState::Lost;
     m_multiStatements = false; // a new connection starts without
     dropStatements();
     if (m_mysql) {
@@ -331,9 +331,9 @@ void DbConnection::dropStatements()
 // than opened now.
 bool DbConnection::ensureLive()
 {
-    if (m_transaction == Transaction::Lost)
+    if (m_transaction == TransactionState::Lost)
         failLostTransaction();
-    if (m_transaction == Transaction::Open) {
+    if (m_transaction == TransactionState::Open) {
         // A new connection would run the rest outside the transaction.
         if (!m_mysql
             || (m_pingAfterIdleMs >= 0 && m_lastUse.elapsed() > m_pingAfterIdleMs
@@ -427,7 +427,7 @@ qint64 DbConnection::run(
         // that has fetched nothing yet changed nothing, so it runs once more
         // on a new connection; a write may have been applied, and reports.
         if (!reused || !error.isConnectionError() || fetched.rowCount() > 0 || !isReadStatement(sql)
-            || m_transaction != Transaction::None)
+            || m_transaction != TransactionState::None)
             throw;
         close();
         open();
@@ -673,43 +673,43 @@ void DbConnection::sendTransactionStatement(const char *sql)
 
 void DbConnection::begin()
 {
-    if (m_transaction != Transaction::None)
+    if (m_transaction != TransactionState::None)
         throw DbError(QStringLiteral("Uma transação já está aberta nesta conexão."));
     ensureLive();
     sendTransactionStatement("START TRANSACTION");
-    m_transaction = Transaction::Open;
+    m_transaction = TransactionState::Open;
 }
 
 void DbConnection::commit()
 {
-    if (m_transaction == Transaction::Lost || !m_mysql) {
-        m_transaction = Transaction::None;
+    if (m_transaction == TransactionState::Lost || !m_mysql) {
+        m_transaction = TransactionState::None;
         failLostTransaction();
     }
-    m_transaction = Transaction::None;
+    m_transaction = TransactionState::None;
     ++m_writes;
     sendTransactionStatement("COMMIT");
 }
 
 void DbConnection::commitAndBegin()
 {
-    if (m_transaction == Transaction::Lost || !m_mysql) {
-        m_transaction = Transaction::None;
+    if (m_transaction == TransactionState::Lost || !m_mysql) {
+        m_transaction = TransactionState::None;
         failLostTransaction();
     }
     ++m_writes;
     try {
         sendTransactionStatement("COMMIT AND CHAIN");
     } catch (...) {
-        m_transaction = Transaction::None;
+        m_transaction = TransactionState::None;
         throw;
     }
 }
 
 void DbConnection::rollback() noexcept
 {
-    const bool open = m_transaction == Transaction::Open && m_mysql;
-    m_transaction = Transaction::None;
+    const bool open = m_transaction == TransactionState::Open && m_mysql;
+    m_transaction = TransactionState::None;
     if (open && mysql_rollback(m_mysql) != 0)
         close();
 }

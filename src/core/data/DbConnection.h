@@ -137,7 +137,7 @@ public:
     void commitAndBegin();
     // Undoes the open transaction; never throws (a lost connection has undone it already).
     void rollback() noexcept;
-    bool inTransaction() const { return m_transaction != Transaction::None; }
+    bool inTransaction() const { return m_transaction != TransactionState::None; }
 
     // Runs a script of statements separated by ";" with no parameters, for
     // setting up databases in tools and tests. Not for values from outside.
@@ -186,12 +186,12 @@ private:
     BeforeConnect m_beforeConnect;
     qint64 m_pingAfterIdleMs = 2000;
 
-    enum class Transaction { None, Open, Lost };
+    enum class TransactionState { None, Open, Lost };
     void sendTransactionStatement(const char *sql);
     [[noreturn]] void failLostTransaction();
 
     st_mysql *m_mysql = nullptr;
-    Transaction m_transaction = Transaction::None;
+    TransactionState m_transaction = TransactionState::None;
     quint64 m_writes = 0;
     bool m_multiStatements = false;
     QElapsedTimer m_lastUse;

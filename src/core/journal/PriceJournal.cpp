@@ -5,7 +5,9 @@
 #include "core/data/DbError.h"
 #include "core/data/ResultSet.h"
 #include "core/data/SqlParam.h"
+#include "core/data/Transaction.h"
 #include "core/platform/SystemIdentity.h"
+#include "JournalSchema.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -16,46 +18,6 @@
 namespace Sobrela {
 
 namespace {
-
-// The tables as db/journal.sql creates them; `%1` is the quoted database.
-const char *const CreateScript = "CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4;"
-                                 "CREATE TABLE IF NOT EXISTS %1.execucoes ("
-                                 " id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,"
-                                 " banco VARCHAR(64) NOT NULL,"
-                                 " operacao VARCHAR(16) NOT NULL,"
-                                 " inicio DATETIME(6) NOT NULL,"
-                                 " usuario_banco VARCHAR(400) NOT NULL,"
-                                 " usuario_so VARCHAR(128) NOT NULL,"
-                                 " computador VARCHAR(255) NOT NULL,"
-                                 " codfunc INT NULL,"
-                                 " dia_inicial DATE NULL,"
-                                 " dia_final DATE NULL,"
-                                 " faturamento TINYINT NULL,"
-                                 " somente_zerada TINYINT NULL,"
-                                 " desfaz BIGINT UNSIGNED NULL,"
-                                 " itens INT NOT NULL DEFAULT 0,"
-                                 " situacao VARCHAR(16) NOT NULL,"
-                                 " falha_item INT NULL,"
-                                 " mensagem TEXT NULL,"
-                                 " PRIMARY KEY (id),"
-                                 " KEY idx_execucoes_banco_inicio (banco, inicio)"
-                                 ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"
-                                 "CREATE TABLE IF NOT EXISTS %1.itens ("
-                                 " id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,"
-                                 " execucao BIGINT UNSIGNED NOT NULL,"
-                                 " coditem BIGINT NOT NULL,"
-                                 " numped BIGINT NULL,"
-                                 " anterior DOUBLE NULL,"
-                                 " novo DOUBLE NULL,"
-                                 " origem VARCHAR(16) NULL,"
-                                 " acrescimo DECIMAL(19,4) NULL,"
-                                 " momento DATETIME(6) NOT NULL,"
-                                 " usuario_banco VARCHAR(400) NOT NULL,"
-                                 " usuario_so VARCHAR(128) NOT NULL,"
-                                 " computador VARCHAR(255) NOT NULL,"
-                                 " PRIMARY KEY (id),"
-                                 " KEY idx_itens_execucao (execucao)"
-                                 ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
 
 qint64 intAt(const ResultSet &rows, int row, int column)
 {
@@ -128,18 +90,6 @@ SqlParam dateParam(QDate day)
     return p;
 }
 
-// A surcharge as plain decimal text with a point, exactly as held.
-QString moneyText(Money amount)
-{
-    const qint64 count = amount.count();
-    const quint64 magnitude
-        = count < 0 ? 0 - static_cast<quint64>(count) : static_cast<quint64>(count);
-    return QStringLiteral("%1%2.%3")
-        .arg(count < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / Money::Scale)
-        .arg(magnitude % Money::Scale, 4, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 bool PriceJournal::isValidDatabaseName(const QString &name)
@@ -187,8 +137,7 @@ PriceJournal::PriceJournal(DbConnection *connection, const QString &database)
     , m_database(database)
     , m_osUser(SystemIdentity::userName().left(128))
     , m_computer(SystemIdentity::computerName().left(255))
-    , m_osUserParam(textParam(m_osUser))
-    , m_computerParam(textParam(m_computer))
+    , m_store(std::make_unique<PriceStore>(connection, table("itens"), m_osUser, m_computer))
 {
     if (!isValidDatabaseName(database))
         markUnavailable(QCoreApplication::translate("PriceJournal",
@@ -253,9 +202,11 @@ bool PriceJournal::ensureReady()
         } catch (const DbError &error) {
             if (error.isConnectionError())
                 throw;
-            // Missing, or not visible to us: create what is missing, if we may.
-            const QString quoted = QLatin1Char('`') + m_database + QLatin1Char('`');
-            m_connection->runScript(QString::fromLatin1(CreateScript).arg(quoted).toUtf8());
+            // Missing, or not visible to us: create what is missing, if we may,
+            // as db/journal.sql does; it takes the name from a session variable.
+            const SqlParam name = textParam(m_database);
+            m_connection->run(QStringLiteral("set @sobrela_journal = ?"), { &name }, nullptr);
+            m_connection->runScript(QByteArray(JournalSchema::Script));
             m_connection->run(probe, {}, nullptr);
         }
         m_state = State::Ready;
@@ -356,14 +307,13 @@ qint64 PriceJournal::beginRun(const RunHeader &header)
     try {
         markAbandonedRuns();
         // Nobody sees the header under way before its lock is held.
-        m_connection->begin();
+        Transaction transaction(*m_connection);
         const qint64 run = insertHeader(header, "em_andamento", 0);
         const SqlParam name = textParam(runLockName(run));
         m_connection->run(QStringLiteral("do get_lock(?, 0)"), { &name }, nullptr);
-        m_connection->commit();
+        transaction.commit();
         return run;
     } catch (const DbError &error) {
-        m_connection->rollback();
         if (error.isConnectionError())
             throw;
         markUnavailable(error.message());
@@ -405,39 +355,6 @@ void PriceJournal::finishRun(
     }
 }
 
-bool PriceJournal::recordCorrection(qint64 run, qint64 coditem, double newValue, PriceSource source,
-    const SqlParam &sourceTable, Money surcharge, const SqlParam &expected, bool zeroTest)
-{
-    if (m_correctionSql.isEmpty())
-        // FOR UPDATE: the row read is the one stored over, locked until the
-        // commit, so nobody changes it in between.
-        m_correctionSql = QStringLiteral(
-            "insert into %1 (execucao, coditem, numped, anterior, novo, origem, "
-            "acrescimo, momento, usuario_banco, usuario_so, computador) "
-            "select ?, @sobrela_item := coditem, numped, ptabela, @sobrela_novo := ?, "
-            "case when ? = 'nenhum' then 'nenhum' "
-            "when coalesce((select padrao from cadtabprecos where codtab = ? limit 1), "
-            "0) <> 0 then ? else 'base' end, "
-            "?, now(6), current_user(), ?, ? from pedidoitens where coditem = ? "
-            "and (ptabela <=> ? or (? <> 0 and coalesce(ptabela, 0) = 0)) for update")
-                              .arg(table("itens"));
-    const SqlParam id = int64Param(run);
-    const SqlParam stored = optionalDoubleParam(newValue);
-    const SqlParam found = textParam(priceSourceCode(source));
-    // The price statements give the product's own price where the table's
-    // padrao is 0 or null; the same test tells which one was stored.
-    const SqlParam level = textParam(priceSourceCode(source));
-    const SqlParam percent = textParam(moneyText(surcharge));
-    const SqlParam item = int64Param(coditem);
-    SqlParam zero;
-    zero.setInt32(zeroTest ? 1 : 0);
-    return m_connection->run(m_correctionSql,
-               { &id, &stored, &found, &sourceTable, &level, &percent, &m_osUserParam,
-                   &m_computerParam, &item, &expected, &zero },
-               nullptr)
-        == 1;
-}
-
 qint64 PriceJournal::recordZeroing(qint64 run, QDate firstDay, QDate lastDay, qint32 salesperson)
 {
     const SqlParam id = int64Param(run);
@@ -459,40 +376,19 @@ qint64 PriceJournal::recordZeroing(qint64 run, QDate firstDay, QDate lastDay, qi
         { &id, &osUser, &computer, &first, &last, &code }, nullptr);
 }
 
-std::optional<qint64> PriceJournal::storeEdit(const QString &updateSql, qint64 coditem,
-    std::optional<double> value, std::optional<double> expected)
+std::optional<bool> PriceJournal::storeEdit(const PriceStore::Price &price)
 {
     if (!ensureReady())
         return std::nullopt;
-    const SqlParam item = int64Param(coditem);
-    const SqlParam stored = optionalDoubleParam(value);
-    const SqlParam before = optionalDoubleParam(expected);
     for (int attempt = 1;; ++attempt) {
-        m_connection->begin();
-        qint64 journalRow = 0;
+        Transaction transaction(*m_connection);
+        qint64 run = 0;
         try {
             RunHeader header;
             header.operation = Operation::Edit;
-            const qint64 run = insertHeader(header, "concluida", 1);
-            const SqlParam id = int64Param(run);
-            const SqlParam osUser = textParam(m_osUser);
-            const SqlParam computer = textParam(m_computer);
-            // Locked until the commit, and only as the dialog read it.
-            const qint64 recorded = m_connection->run(
-                QStringLiteral(
-                    "insert into %1 (execucao, coditem, numped, anterior, novo, momento, "
-                    "usuario_banco, usuario_so, computador) "
-                    "select ?, coditem, numped, ptabela, ?, now(6), current_user(), ?, ? "
-                    "from pedidoitens where coditem = ? and ptabela <=> ? for update")
-                    .arg(table("itens")),
-                { &id, &stored, &osUser, &computer, &item, &before }, nullptr);
-            if (recorded != 1) {
-                m_connection->rollback();
-                return 0;
-            }
-            journalRow = lastInsertId();
+            run = insertHeader(header, "concluida", 1);
         } catch (const DbError &error) {
-            m_connection->rollback();
+            transaction.rollback();
             if (error.isLockConflict() && attempt < LockAttempts)
                 continue;
             if (error.isConnectionError() || error.isLockConflict())
@@ -501,28 +397,15 @@ std::optional<qint64> PriceJournal::storeEdit(const QString &updateSql, qint64 c
             return std::nullopt;
         }
         try {
-            const qint64 matched
-                = m_connection->run(updateSql, { &stored, &item, &before }, nullptr);
-            if (matched != 1) {
-                m_connection->rollback();
-                return matched;
-            }
-            // Kept as the column holds it, so that an undo finds it equal.
-            const SqlParam row = int64Param(journalRow);
-            m_connection->run(
-                QStringLiteral("update %1 set novo = (select ptabela from pedidoitens "
-                               "where coditem = ?) where id = ?")
-                    .arg(table("itens")),
-                { &item, &row }, nullptr);
-            m_connection->commit();
-            return matched;
+            // Nothing is kept of an edit that did not store: the header goes back too.
+            if (!m_store->storeRecorded(run, price))
+                return false;
+            transaction.commit();
+            return true;
         } catch (const DbError &error) {
-            m_connection->rollback();
+            transaction.rollback();
             if (error.isLockConflict() && attempt < LockAttempts)
                 continue;
-            throw;
-        } catch (...) {
-            m_connection->rollback();
             throw;
         }
     }
@@ -544,30 +427,23 @@ qint64 PriceJournal::zeroing(
     }
     qint64 recorded = 0;
     for (int attempt = 1;; ++attempt) {
-        m_connection->begin();
+        Transaction transaction(*m_connection);
         try {
+            // When the journal rows fail, the journal took the run's header:
+            // what failed is more likely the order tables the rows are read
+            // from. Nothing is stored.
             recorded = recordZeroing(run, firstDay, lastDay, salesperson);
-        } catch (const DbError &error) {
-            // The journal took the run's header: what failed is more likely the
-            // order tables the rows are read from. Nothing is stored.
-            m_connection->rollback();
-            if (error.isLockConflict() && attempt < LockAttempts)
-                continue;
-            finishRun(run, Ending::Failed, 0, 1, error.message());
-            throw;
-        }
-        try {
             update();
-            m_connection->commit();
+            transaction.commit();
             break;
         } catch (const DbError &error) {
-            m_connection->rollback();
+            transaction.rollback();
             if (error.isLockConflict() && attempt < LockAttempts)
                 continue;
             finishRun(run, Ending::Failed, 0, 1, error.message());
             throw;
         } catch (const std::exception &error) {
-            m_connection->rollback();
+            transaction.rollback();
             finishRun(run, Ending::Failed, 0, 1, QString::fromUtf8(error.what()));
             throw;
         }
@@ -710,8 +586,8 @@ PriceJournal::UndoResult PriceJournal::undoOnce(
     qint64 run, const Run &original, const QList<Item> &recorded, const QSet<qint64> &onlyItems)
 {
     UndoResult result;
-    m_connection->begin();
-    try {
+    Transaction transaction(*m_connection);
+    {
         RunHeader header;
         header.operation = Operation::Undo;
         header.salesperson = original.salesperson;
@@ -720,8 +596,6 @@ PriceJournal::UndoResult PriceJournal::undoOnce(
         header.undoes = run;
         result.undoRun = insertHeader(header, "em_andamento", 0);
         const SqlParam undoRun = int64Param(result.undoRun);
-        const SqlParam osUser = textParam(m_osUser);
-        const SqlParam computer = textParam(m_computer);
         QSet<qint64> listed;
         int written = 0;
         // Newest first: an item stored twice in a run comes back to its first old value.
@@ -751,15 +625,12 @@ PriceJournal::UndoResult PriceJournal::undoOnce(
             if (intAt(now, 0, 2) != 0)
                 continue;
             ++written;
-            m_connection->run(
-                QStringLiteral("insert into %1 (execucao, coditem, numped, anterior, novo, "
-                               "momento, usuario_banco, usuario_so, computador) "
-                               "select ?, coditem, numped, ptabela, ?, now(6), current_user(), "
-                               "?, ? from pedidoitens where coditem = ?")
-                    .arg(table("itens")),
-                { &undoRun, &back, &osUser, &computer, &code }, nullptr);
-            m_connection->run(QStringLiteral("update pedidoitens set ptabela=?\nwhere coditem=?"),
-                { &back, &code }, nullptr);
+            // The row is locked and as the run left it: the store cannot miss.
+            PriceStore::Price price;
+            price.coditem = item.coditem;
+            price.value = item.oldValue;
+            price.expected = item.newValue;
+            m_store->storeRecorded(result.undoRun, price);
         }
         // Codes asked for that the run never stored are reported too.
         for (const qint64 code : onlyItems) {
@@ -771,7 +642,7 @@ PriceJournal::UndoResult PriceJournal::undoOnce(
         }
         if (written == 0) {
             // Nothing put back: no run of its own in the history.
-            m_connection->rollback();
+            transaction.rollback();
             result.undoRun = 0;
             return result;
         }
@@ -779,10 +650,7 @@ PriceJournal::UndoResult PriceJournal::undoOnce(
         m_connection->run(QStringLiteral("update %1 set situacao='concluida', itens=? where id=?")
                               .arg(table("execucoes")),
             { &count, &undoRun }, nullptr);
-        m_connection->commit();
-    } catch (...) {
-        m_connection->rollback();
-        throw;
+        transaction.commit();
     }
     return result;
 }

@@ -2,8 +2,8 @@
 
 #include "core/common/Error.h"
 #include "core/data/SqlParam.h"
-#include "core/money/Money.h"
 #include "PriceSource.h"
+#include "PriceStore.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Sobrela {
@@ -145,23 +146,9 @@ public:
     void finishRun(qint64 run, Ending ending, int items, int failedAt = 0,
         const QString &message = QString()) noexcept;
 
-    // Inside the caller's transaction, before its update: the item's row as it
-    // stands now, locked for the update, with the price about to be stored;
-    // but only where the row is still as the caller found it: its table price
-    // equal to `expected` (null-safe), or, with `zeroTest`, zero or null.
-    // Returns whether it recorded the item (false: changed since, or gone).
-    // A recorded item's code and new price are left in @sobrela_item and
-    // @sobrela_novo, for the store that follows (see storedRecordStatement).
-    bool recordCorrection(qint64 run, qint64 coditem, double newValue, PriceSource source,
-        const SqlParam &sourceTable, Money surcharge, const SqlParam &expected, bool zeroTest);
-    // The store of the item recordCorrection just recorded, its price and code
-    // taken from the session's variables it left: a text with no values, sent
-    // together with the transaction's commit in one request.
-    static QByteArray storedRecordStatement()
-    {
-        return QByteArrayLiteral(
-            "update pedidoitens set ptabela=@sobrela_novo where coditem=@sobrela_item");
-    }
+    // Stores table prices with their journal rows, inside the caller's
+    // transaction (see PriceStore), in this journal's tables.
+    PriceStore &store() { return *m_store; }
     // Inside the zeroing's transaction, before its update, with its conditions;
     // the items are locked for the update. Returns the count of items recorded.
     qint64 recordZeroing(qint64 run, QDate firstDay, QDate lastDay, qint32 salesperson);
@@ -171,14 +158,12 @@ public:
     // allowStoringWithout). Returns the run, or 0.
     qint64 zeroing(
         QDate firstDay, QDate lastDay, qint32 salesperson, const std::function<void()> &update);
-    // The edit dialog's store (`updateSql` with the value, the code and
-    // `expected` bound in that order), with its header and journal row, in
-    // one transaction, where the item's price still equals `expected`.
-    // Returns the rows the update matched: 1, or 0 when the item was changed
-    // since or is gone (then nothing is kept). No value when the journal
-    // could not be used: then nothing was stored.
-    std::optional<qint64> storeEdit(const QString &updateSql, qint64 coditem,
-        std::optional<double> value, std::optional<double> expected);
+    // The edit dialog's store, with its header and journal row, in one
+    // transaction, where the item's price still is `price.expected`. Returns
+    // whether it was stored (false: the item was changed since, or is gone,
+    // and nothing is kept). No value when the journal could not be used: then
+    // nothing was stored.
+    std::optional<bool> storeEdit(const PriceStore::Price &price);
 
     // Runs of the order database, newest first, started between the two days
     // (server dates, both included; a null day leaves that side open).
@@ -222,11 +207,9 @@ private:
     QString m_problem;
     bool m_warned = false;
     Consent m_consent;
-    QString m_correctionSql;
     QString m_osUser;
     QString m_computer;
-    SqlParam m_osUserParam; // the two as bound, made once
-    SqlParam m_computerParam;
+    std::unique_ptr<PriceStore> m_store;
 };
 
 } // namespace Sobrela

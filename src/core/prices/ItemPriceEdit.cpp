@@ -3,6 +3,7 @@
 #include "core/common/Error.h"
 #include "core/data/SqlQuery.h"
 #include "core/journal/PriceJournal.h"
+#include "core/journal/PriceStore.h"
 #include "core/money/DisplayFormat.h"
 
 #include <QRegularExpression>
@@ -13,14 +14,12 @@ namespace Sobrela {
 
 ItemPriceEdit::ItemPriceEdit(SqlQuery &qryItem)
     : m_qryItem(qryItem)
-    , m_update(std::make_unique<SqlQuery>(
-          qryItem.connection(), qryItem.name() + QStringLiteral("Update")))
+    , m_store(std::make_unique<PriceStore>(qryItem.connection()))
 {
     m_qryItem.setSql(readStatement());
     m_ptabela = m_qryItem.addField(
         QStringLiteral("ptabela"), FieldType::Float, DisplayFormat::Pattern::Amount);
     m_qryItem.addField(QStringLiteral("coditem"), FieldType::LargeInt);
-    m_update->setSql(updateStatement());
 }
 
 ItemPriceEdit::ItemPriceEdit(DbConnection *connection)
@@ -39,13 +38,6 @@ QStringList ItemPriceEdit::readStatement()
 {
     return { QStringLiteral("select ptabela,coditem from pedidoitens"),
         QStringLiteral("where coditem=:cod") };
-}
-
-QStringList ItemPriceEdit::updateStatement()
-{
-    // Only over the price the dialog read: another session's change since stays.
-    return { QStringLiteral("update pedidoitens set ptabela=:ptabela"),
-        QStringLiteral("where coditem=:cod"), QStringLiteral("and ptabela <=> :lido") };
 }
 
 void ItemPriceEdit::read(qint64 coditem)
@@ -81,32 +73,18 @@ ItemPriceEdit::Store ItemPriceEdit::store()
 {
     if (!hasItem() || !isChanged())
         return Store::NothingToStore;
-    SqlParam &price = m_update->paramByName(QStringLiteral("ptabela"));
-    if (m_value)
-        price.setDouble(*m_value);
-    else
-        price.setNull();
-    m_update->paramByName(QStringLiteral("cod")).setInt64(m_coditem);
-    SqlParam &asRead = m_update->paramByName(QStringLiteral("lido"));
-    if (m_stored)
-        asRead.setDouble(*m_stored);
-    else
-        asRead.setNull();
-    std::optional<qint64> journaled;
+    // Only over the price read: another session's change since stays.
+    PriceStore::Price price;
+    price.coditem = m_coditem;
+    price.value = m_value;
+    price.expected = m_stored;
+    std::optional<bool> journaled;
     if (m_journal) {
-        // The same statement, its three values bound in order.
-        const QString sql = m_update->sqlText()
-                                .replace(QStringLiteral(":ptabela"), QStringLiteral("?"))
-                                .replace(QStringLiteral(":cod"), QStringLiteral("?"))
-                                .replace(QStringLiteral(":lido"), QStringLiteral("?"));
-        journaled = m_journal->storeEdit(sql, m_coditem, m_value, m_stored);
+        journaled = m_journal->storeEdit(price);
         if (!journaled)
             m_journal->allowStoringWithout();
     }
-    if (!journaled)
-        m_update->execSql();
-    // The connection counts matched rows, so an unchanged row still counts one.
-    const qint64 found = journaled ? *journaled : m_update->rowsAffected();
+    const qint64 found = journaled ? (*journaled ? 1 : 0) : m_store->store(price);
     if (found == 0) {
         // Changed since it was read, or gone: which one, the item read afresh tells.
         const std::optional<double> value = m_value;

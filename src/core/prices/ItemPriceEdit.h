@@ -12,11 +12,12 @@ namespace Sobrela {
 
 class DbConnection;
 class PriceJournal;
+class PriceStore;
 class SqlQuery;
 
 // The data side of the item price edit dialog: the item's table price read
 // afresh by its code into qryItem, the edit buffer the edit box writes into,
-// and the one update that stores it.
+// and its store (see PriceStore).
 //
 // The item is read and updated by its full 64-bit code, so no other item can
 // be read or written in its place. Nothing is ever inserted: with no item
@@ -34,7 +35,6 @@ public:
     ItemPriceEdit &operator=(const ItemPriceEdit &) = delete;
 
     static QStringList readStatement();
-    static QStringList updateStatement();
 
     // Reads the item afresh. hasItem() tells whether it exists.
     void read(qint64 coditem);
@@ -84,7 +84,7 @@ private:
     // Set only when the edit made qryItem itself; first, so that it is freed last.
     std::unique_ptr<SqlQuery> m_ownQuery;
     SqlQuery &m_qryItem;
-    std::unique_ptr<SqlQuery> m_update;
+    std::unique_ptr<PriceStore> m_store; // without the journal
     PriceJournal *m_journal = nullptr;
     SqlField m_ptabela;
     qint64 m_coditem = 0;

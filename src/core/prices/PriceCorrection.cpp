@@ -4,6 +4,7 @@
 #include "core/data/DbError.h"
 #include "core/data/ResultSet.h"
 #include "core/data/SqlQuery.h"
+#include "core/data/Transaction.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -17,14 +18,13 @@ PriceCorrection::PriceCorrection(DbConnection *connection)
     : qPrazo(std::make_unique<SqlQuery>(connection, QStringLiteral("qPrazo")))
     , qTab(std::make_unique<SqlQuery>(connection, QStringLiteral("qTab")))
     , qTabItens(std::make_unique<SqlQuery>(connection, QStringLiteral("qTabItens")))
-    , qCor(std::make_unique<SqlQuery>(connection, QStringLiteral("qCor")))
     , m_connection(connection)
+    , m_store(connection)
 {
     qPrazo->setSql(surchargeStatement());
     // Each price statement parsed once for the run, not for every lookup.
     qTab->setSql(datedPriceStatement());
     qTabItens->setSql(standingPriceStatement());
-    qCor->setSql(updateStatement());
 }
 
 PriceCorrection::~PriceCorrection() = default;
@@ -58,15 +58,6 @@ QStringList PriceCorrection::standingPriceStatement()
         QStringLiteral(" and tabprecositens.codprod = cadprod.codprod") };
 }
 
-QStringList PriceCorrection::updateStatement()
-{
-    // Only over the price the run went by: another session's change since stays.
-    return { QStringLiteral("update pedidoitens set ptabela=:ptabela"),
-        QStringLiteral("where coditem=:cod"),
-        QStringLiteral(
-            "and (ptabela <=> :esperado or (:zerada <> 0 and coalesce(ptabela, 0) = 0))") };
-}
-
 QString PriceCorrection::keptMessage(int kept)
 {
     if (kept <= 0)
@@ -95,9 +86,8 @@ Money PriceCorrection::surcharge(const SqlParam &codForma)
     // An order without a payment form has no surcharge: its null code finds no row.
     qPrazo->paramByName(QStringLiteral("codForma")).setValue(codForma);
     qPrazo->open();
-    PerAcresimo = Money();
     if (qPrazo->isEmpty())
-        return PerAcresimo;
+        return Money();
     const SqlField acrescimo = qPrazo->fieldByName(QStringLiteral("Acrescimo"));
     // Null, or a text that is no number in the user's locale, counts as 0.
     double percent = 0.0;
@@ -109,8 +99,7 @@ Money PriceCorrection::surcharge(const SqlParam &codForma)
     } else {
         percent = acrescimo.floatAt(0);
     }
-    PerAcresimo = Money::fromDouble(percent);
-    return PerAcresimo;
+    return Money::fromDouble(percent);
 }
 
 bool PriceCorrection::lookUp(
@@ -152,6 +141,12 @@ double PriceCorrection::price(const SqlParam &codtab, const SqlParam &codprod, Q
 
 std::optional<double> PriceCorrection::correctRow(const SqlQuery &items, int row, bool zeroTest)
 {
+    return correctRow(items, row, zeroTest, nullptr);
+}
+
+std::optional<double> PriceCorrection::correctRow(
+    const SqlQuery &items, int row, bool zeroTest, Transaction *transaction)
+{
     const SqlField codForma = items.fieldByName(QStringLiteral("CodForma"));
     const SqlField codtab = items.fieldByName(QStringLiteral("codtab"));
     const SqlField codprod = items.fieldByName(QStringLiteral("codprod"));
@@ -163,9 +158,9 @@ std::optional<double> PriceCorrection::correctRow(const SqlQuery &items, int row
     codForma.assignTo(form, row);
     codtab.assignTo(table, row);
     codprod.assignTo(product, row);
-    surcharge(form);
+    const Money percent = surcharge(form);
     const double p = price(table, product, dtpedido.dateAt(row));
-    const double stored = newPrice(p, PerAcresimo);
+    const double stored = newPrice(p, percent);
     // The full 64-bit code: a narrower one could name another item.
     const qint64 code = coditem.largeIntAt(row);
 
@@ -175,42 +170,24 @@ std::optional<double> PriceCorrection::correctRow(const SqlQuery &items, int row
         before = *ours;
     else if (!ptabela.isNullAt(row))
         before = ptabela.floatAt(row);
-    if (m_preview) {
-        m_stored.insert(code, stored);
-        report(items, row, before, stored);
-        return stored;
-    }
-    SqlParam &expected = qCor->paramByName(QStringLiteral("esperado"));
-    if (before)
-        expected.setDouble(*before);
-    else
-        expected.setNull();
-    if (m_journalRun > 0) {
-        if (!m_journal->recordCorrection(m_journalRun, code, stored, m_source, m_sourceTable,
-                PerAcresimo, expected, zeroTest))
+    if (!m_preview) {
+        PriceStore::Price price;
+        price.coditem = code;
+        price.value = stored;
+        price.expected = before;
+        price.zeroExpected = zeroTest;
+        price.source = m_source;
+        price.sourceTable = m_sourceTable;
+        price.surcharge = percent;
+        // Journaled, the item's transaction is committed with its store.
+        const bool done = transaction
+            ? m_journal->store().storeRecordedAndCommit(m_journalRun, price, *transaction)
+            : m_store.store(price) == 1;
+        if (!done)
             return std::nullopt;
-        // The row is locked since its journal row was read, as it was found:
-        // the store and the item's commit go in one request (the chained
-        // transaction stays open for the next item).
-        if (m_connection->runStatements(
-                PriceJournal::storedRecordStatement() + QByteArrayLiteral(";commit and chain"))
-            != 1)
-            throw Error(QCoreApplication::translate(
-                "PriceCorrection", "O item %1 mudou entre o registro no histórico e a gravação.")
-                            .arg(code));
-        m_stored.insert(code, stored);
-        report(items, row, before, stored);
-        return stored;
     }
-    qCor->paramByName(QStringLiteral("zerada")).setInt32(zeroTest ? 1 : 0);
-    qCor->paramByName(QStringLiteral("ptabela")).setDouble(stored);
-    qCor->paramByName(QStringLiteral("cod")).setInt64(code);
-    qCor->execSql();
-    // The connection counts matched rows, so an unchanged price still counts one.
-    if (qCor->rowsAffected() != 1)
-        return std::nullopt;
     m_stored.insert(code, stored);
-    report(items, row, before, stored);
+    report(items, row, before, stored, percent);
     return stored;
 }
 
@@ -237,7 +214,7 @@ QString PriceCorrection::reportedSource()
 }
 
 void PriceCorrection::report(
-    const SqlQuery &items, int row, std::optional<double> before, double stored)
+    const SqlQuery &items, int row, std::optional<double> before, double stored, Money surcharge)
 {
     if (!m_report)
         return;
@@ -249,26 +226,25 @@ void PriceCorrection::report(
     item.oldValue = before;
     item.newValue = stored;
     item.source = reportedSource();
-    item.surcharge = static_cast<double>(PerAcresimo.toLongDouble());
+    item.surcharge = static_cast<double>(surcharge.toLongDouble());
     item.exists = true;
     item.current = stored;
     m_report(item);
 }
 
-std::optional<double> PriceCorrection::correctItem(const SqlQuery &items, int row, bool zeroTest)
+std::optional<double> PriceCorrection::correctItem(
+    const SqlQuery &items, int row, bool zeroTest, Transaction *transaction)
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            return correctRow(items, row, zeroTest);
+            return correctRow(items, row, zeroTest, transaction);
         } catch (const DbError &error) {
             if (!error.isLockConflict() || attempt == PriceJournal::LockAttempts)
                 throw;
             // The server undid the item's transaction, or its last statement:
             // the item starts again in a new one.
-            if (m_journalRun > 0) {
-                m_connection->rollback();
-                m_connection->begin();
-            }
+            if (transaction)
+                transaction->restart();
         }
     }
 }
@@ -289,23 +265,24 @@ PriceCorrection::Outcome PriceCorrection::run(SqlQuery &items,
     if (m_journalRun == 0) {
         if (m_journal && !m_preview)
             m_journal->allowStoringWithout();
-        walk(items, onlyZero, progress, mayGoOn, outcome);
+        walk(items, onlyZero, progress, mayGoOn, nullptr, outcome);
         return outcome;
     }
-    try {
-        // One transaction per item, chained: each commit opens the next.
-        m_connection->setMultiStatements(true);
-        m_connection->begin();
-        walk(items, onlyZero, progress, mayGoOn, outcome);
-        m_connection->commit();
-        m_connection->setMultiStatements(false);
-    } catch (const std::exception &error) {
-        m_connection->rollback();
+    // A stored item's store and commit go in one request.
+    const auto singleStatements = qScopeGuard([this] {
         try {
             m_connection->setMultiStatements(false);
         } catch (const std::exception &) {
             // A connection gone starts afresh without.
         }
+    });
+    try {
+        m_connection->setMultiStatements(true);
+        // One transaction per item, chained: each commit opens the next.
+        Transaction transaction(*m_connection);
+        walk(items, onlyZero, progress, mayGoOn, &transaction, outcome);
+        transaction.commit();
+    } catch (const std::exception &error) {
         m_journal->finishRun(m_journalRun, PriceJournal::Ending::Failed, outcome.corrected,
             outcome.corrected + outcome.keptChanged + 1, QString::fromUtf8(error.what()));
         throw;
@@ -322,7 +299,7 @@ PriceCorrection::Outcome PriceCorrection::run(SqlQuery &items,
 
 void PriceCorrection::walk(SqlQuery &items, const std::function<bool()> &onlyZero,
     const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn,
-    Outcome &outcome)
+    Transaction *transaction, Outcome &outcome)
 {
     bool replaced = false;
     const QMetaObject::Connection watch
@@ -331,7 +308,6 @@ void PriceCorrection::walk(SqlQuery &items, const std::function<bool()> &onlyZer
 
     const SqlField ptabela = items.fieldByName(QStringLiteral("ptabela"));
     const int count = items.recordCount();
-    const bool journaled = m_journalRun > 0;
     items.first();
     for (int row = 0; row < count; ++row) {
         // Events let through after the last item may have moved the cursor.
@@ -339,13 +315,13 @@ void PriceCorrection::walk(SqlQuery &items, const std::function<bool()> &onlyZer
             items.moveTo(row);
         const bool zeroTest = onlyZero();
         if (!zeroTest || ptabela.floatAt(row) == 0.0) {
-            if (correctItem(items, row, zeroTest)) {
+            if (correctItem(items, row, zeroTest, transaction)) {
                 ++outcome.corrected; // journaled, committed with its store
             } else {
                 ++outcome.keptChanged;
                 // Its row was locked for the check.
-                if (journaled)
-                    m_connection->commitAndBegin();
+                if (transaction)
+                    transaction->commitAndContinue();
             }
         }
         items.next();

@@ -3,6 +3,7 @@
 #include "core/data/SqlParam.h"
 #include "core/journal/PriceJournal.h"
 #include "core/journal/PriceSource.h"
+#include "core/journal/PriceStore.h"
 #include "core/money/Money.h"
 
 #include <QDate>
@@ -17,6 +18,7 @@ namespace Sobrela {
 
 class DbConnection;
 class SqlQuery;
+class Transaction;
 
 // The table-price correction: for every row of the item result set, or only
 // for those whose table price is zero (null reads as zero), looks up the
@@ -24,8 +26,8 @@ class SqlQuery;
 // surcharge, rounds to two decimals and stores it on the item by its code.
 //
 // One object is one run: it creates its statements (qPrazo, qTab and
-// qTabItens, qCor) on the connection and releases them when it goes, also
-// after a failure.
+// qTabItens) on the connection and releases them when it goes, also after a
+// failure. It stores through a PriceStore (the journal's, when journaled).
 // A run that stops leaves the items already corrected as they are. Server
 // errors are thrown as DbError.
 //
@@ -62,7 +64,6 @@ public:
     static QStringList surchargeStatement();
     static QStringList datedPriceStatement();
     static QStringList standingPriceStatement();
-    static QStringList updateStatement();
 
     // P x (1 + surcharge / 100), formed in extended precision and rounded to
     // cents with ties to even, then to the nearest double.
@@ -71,9 +72,9 @@ public:
     // The key values are bound as the item row holds them (an integer code as
     // an integer), never through their display text.
     //
-    // The payment form's surcharge (percent) as PerAcresimo; 0 when the form
-    // has no row, its surcharge is null or is no number, and for a null code
-    // (an order without a payment form).
+    // The payment form's surcharge (percent); 0 when the form has no row, its
+    // surcharge is null or is no number, and for a null code (an order
+    // without a payment form).
     Money surcharge(const SqlParam &codForma);
     // The price in three levels: the table's dated price of that day, then
     // table 0's dated price of that day, then the table's standing price;
@@ -109,16 +110,18 @@ public:
     Outcome run(SqlQuery &items, const std::function<bool()> &onlyZero,
         const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn);
 
-    // The surcharge of the item in hand, in ten-thousandths of a percent point.
-    Money PerAcresimo;
-
 private:
     void walk(SqlQuery &items, const std::function<bool()> &onlyZero,
         const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn,
-        Outcome &outcome);
+        Transaction *transaction, Outcome &outcome);
+    // correctRow inside a journaled run's transaction, which each stored item commits.
+    std::optional<double> correctRow(
+        const SqlQuery &items, int row, bool zeroTest, Transaction *transaction);
     // correctRow, tried again after another session's lock got in the way.
-    std::optional<double> correctItem(const SqlQuery &items, int row, bool zeroTest);
-    void report(const SqlQuery &items, int row, std::optional<double> before, double stored);
+    std::optional<double> correctItem(
+        const SqlQuery &items, int row, bool zeroTest, Transaction *transaction);
+    void report(const SqlQuery &items, int row, std::optional<double> before, double stored,
+        Money surcharge);
     // The source as the journal keeps it: the product's own price where the
     // source table's padrao is 0 or null.
     QString reportedSource();
@@ -128,8 +131,8 @@ private:
     std::unique_ptr<SqlQuery> qPrazo;
     std::unique_ptr<SqlQuery> qTab; // the dated price
     std::unique_ptr<SqlQuery> qTabItens; // the standing price
-    std::unique_ptr<SqlQuery> qCor;
     DbConnection *m_connection;
+    PriceStore m_store; // without the journal
     PriceSource m_source = PriceSource::None;
     SqlParam m_sourceTable;
     PriceJournal *m_journal = nullptr;

@@ -1,6 +1,7 @@
 #include "core/data/DbConnection.h"
 #include "core/data/DbError.h"
 #include "core/data/SqlQuery.h"
+#include "core/data/Transaction.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestServer.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void declaredFieldsAreChecked();
     void cursorAndLocate();
     void updatesReportMatchedRows();
+    void transactionEndsWithItsScope();
     void serverErrorsCarryTheClientsMessage();
     void deadServerGivesTheClientsMessage();
     void longTextsArriveWhole();
@@ -256,6 +258,43 @@ void tst_DataAccess::updatesReportMatchedRows()
     u.paramByName(QStringLiteral("i")).setInt64(99);
     DB_TRY(u.execSql());
     QCOMPARE(u.rowsAffected(), 0);
+}
+
+// A transaction left without commit, by an exception or the end of its
+// scope, keeps nothing; what it committed, or committed and chained, stays.
+void tst_DataAccess::transactionEndsWithItsScope()
+{
+    const auto setN = [this](int n) {
+        SqlParam value;
+        value.setInt32(n);
+        connection->run(QStringLiteral("update t set n = ? where i = 2"), { &value }, nullptr);
+    };
+    const auto storedN
+        = [this] { return db->value(QStringLiteral("select n from t where i = 2")); };
+    const auto restore = qScopeGuard([this] { db->exec("update t set n = null where i = 2"); });
+    try {
+        Transaction transaction(*connection);
+        setN(5);
+        throw std::runtime_error("left early");
+    } catch (const std::runtime_error &) { }
+    QVERIFY(!connection->inTransaction());
+    QCOMPARE(storedN(), 0.0); // null
+    DB_TRY({
+        Transaction transaction(*connection);
+        setN(6);
+        transaction.commitAndContinue();
+        QVERIFY(transaction.isOpen());
+        setN(7);
+    });
+    QVERIFY(!connection->inTransaction());
+    QCOMPARE(storedN(), 6.0);
+    DB_TRY({
+        Transaction transaction(*connection);
+        setN(8);
+        transaction.commit();
+        QVERIFY(!transaction.isOpen());
+    });
+    QCOMPARE(storedN(), 8.0);
 }
 
 void tst_DataAccess::serverErrorsCarryTheClientsMessage()

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void serverKilledInsideAnItem();
     void abandonedRunIsMarkedLiveRunIsNot();
     void undoLeavesConcurrentChangeAlone();
+    void undoOfUndo_data();
     void undoOfUndo();
     void zeroingThenUndoRestoresNulls();
     void editKeepsValueAsStored();
@@ -127,7 +128,8 @@ QMap<qint64, QString> tst_PriceJournal::prices(DbConnection &on)
     QMap<qint64, QString> out;
     ResultSet rows;
     try {
-        on.run(QStringLiteral("select coditem, ptabela from pedidoitens"), {}, &rows);
+        // As a double whatever the column's type.
+        on.run(QStringLiteral("select coditem, ptabela + 0e0 from pedidoitens"), {}, &rows);
     } catch (const std::exception &error) {
         QTest::qFail(error.what(), __FILE__, __LINE__);
     }
@@ -701,8 +703,20 @@ void tst_PriceJournal::undoLeavesConcurrentChangeAlone()
     QCOMPARE(prices(db->admin()).value(3), item3);
 }
 
+void tst_PriceJournal::undoOfUndo_data()
+{
+    // The column rounds what is stored: the journal must keep what it holds.
+    QTest::addColumn<QByteArray>("column");
+    QTest::newRow("four decimals") << QByteArray();
+    QTest::newRow("whole numbers") << QByteArray("int");
+    QTest::newRow("single precision") << QByteArray("float");
+}
+
 void tst_PriceJournal::undoOfUndo()
 {
+    QFETCH(QByteArray, column);
+    if (!column.isEmpty())
+        DB_TRY(db->exec("alter table pedidoitens modify ptabela " + column + " null"));
     const QMap<qint64, QString> before = prices(db->admin());
     PriceJournal journal(connection.get(), db->journalName());
     qint64 run = 0;
@@ -715,6 +729,7 @@ void tst_PriceJournal::undoOfUndo()
     QVERIFY(undone.leftAlone.isEmpty());
     QCOMPARE(prices(db->admin()), before);
     const std::optional<PriceJournal::Run> undoRun = journal.run(undone.undoRun);
+    QVERIFY(undoRun);
     QCOMPARE(undoRun->operation, QStringLiteral("desfazer"));
     QCOMPARE(undoRun->undoes, run);
 

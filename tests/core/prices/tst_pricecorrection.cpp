@@ -160,7 +160,7 @@ void tst_PriceCorrection::statementsAsSent()
             " from tabprecositens, cadtabprecos, cadprod", " where cadtabprecos.codtab=:codtab",
             " and cadprod.codprod=:codprod", " AND tabprecositens.CodTab = cadtabprecos.CodTab",
             " and tabprecositens.codprod = cadprod.codprod" }));
-    QCOMPARE(PriceCorrection::updateStatement(),
+    QCOMPARE(PriceStore::updateStatement(),
         (QStringList { "update pedidoitens set ptabela=:ptabela", "where coditem=:cod",
             "and (ptabela <=> :esperado or (:zerada <> 0 and coalesce(ptabela, 0) = 0))" }));
 }
@@ -220,11 +220,14 @@ void tst_PriceCorrection::storedPrice()
     list();
     QVERIFY(items->locate(QStringLiteral("coditem"), 1));
     PriceCorrection correction(connection.get());
+    std::optional<double> surcharge;
+    correction.setItemReport([&](const PriceJournal::Item &item) { surcharge = item.surcharge; });
     std::optional<double> stored;
     DB_TRY(stored = correction.correctRow(*items, items->currentRow()));
     QVERIFY(stored);
     QCOMPARE(exact(*stored), exact(expected));
-    QCOMPARE(correction.PerAcresimo.count(), perAcresimo);
+    QVERIFY(surcharge);
+    QCOMPARE(Money::fromDouble(*surcharge).count(), perAcresimo);
     QCOMPARE(exact(ptabela(1)), exact(expected));
     QCOMPARE(updatedCodes(), QList<qint64> { 1 });
 }
