@@ -82,8 +82,8 @@ int OfficeCommands::allReports(const CliOptions &options)
     // Reads that go to the primary instead of the replica are said, once.
     ReadNotices::toStandardError(session);
     session.listSalespeople();
-    const std::vector<ReportBatch::Salesperson> salespeople = ReportBatch::withItems(
-        session.summarize(options.firstDay, options.lastDay, options.filter));
+    const std::vector<ReportBatch::Salesperson> salespeople
+        = ReportBatch::withItems(session, options.firstDay, options.lastDay, options.filter);
 
     QTextStream out(stdout);
     QTextStream err(stderr);

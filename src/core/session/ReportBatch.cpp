@@ -1,12 +1,15 @@
 #include "ReportBatch.h"
 
 #include "core/common/Error.h"
+#include "core/data/SqlQuery.h"
 #include "core/report/ReportOwner.h"
 #include "core/report/ReportPresenter.h"
 #include "core/report/TRDprint.h"
 #include "core/settings/ErrorText.h"
 #include "core/summary/SalesSummary.h"
 #include "SalesSession.h"
+
+#include <QSet>
 
 namespace Sobrela {
 
@@ -54,6 +57,32 @@ std::vector<ReportBatch::Salesperson> ReportBatch::withItems(const SalesSummary 
     for (const SalesSummary::Line &line : summary.lines()) {
         if (line.items > 0)
             salespeople.push_back({ line.code, line.name });
+    }
+    return salespeople;
+}
+
+std::vector<ReportBatch::Salesperson> ReportBatch::withItems(
+    SalesSession &session, QDate firstDay, QDate lastDay, int filterPosition)
+{
+    const SqlQuery &list = session.salespeople();
+    const SqlField codfunc = list.fieldByName(QStringLiteral("codfunc"));
+    const SqlField nome = list.fieldByName(QStringLiteral("nome"));
+    SqlQuery rows(&session.readConnection(), QStringLiteral("qryVendedores"));
+    rows.setSql(SalesSummary::salespeopleStatement(filterPosition));
+    rows.paramByName(QStringLiteral("d1")).setDate(firstDay);
+    rows.paramByName(QStringLiteral("d2")).setDate(lastDay);
+    rows.open();
+    QSet<qint64> withItems;
+    const SqlField found = rows.fieldByName(QStringLiteral("codfunc"));
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        if (!found.isNullAt(row))
+            withItems.insert(found.largeIntAt(row));
+    }
+    std::vector<Salesperson> salespeople;
+    for (int row = 0; row < list.recordCount(); ++row) {
+        const qint64 code = codfunc.largeIntAt(row);
+        if (withItems.contains(code))
+            salespeople.push_back({ static_cast<qint32>(code), nome.stringAt(row) });
     }
     return salespeople;
 }

@@ -46,6 +46,12 @@ public:
 
     // The salespeople of a summary with at least one item, in its order.
     static std::vector<Salesperson> withItems(const SalesSummary &summary);
+    // The same without a summary at hand: the salespeople of the session's
+    // list (opened by listSalespeople()) with at least one item of the search
+    // in the period, in the list's order, asked of the server in one light
+    // statement (the items are fetched once, by each salesperson's search).
+    static std::vector<Salesperson> withItems(
+        SalesSession &session, QDate firstDay, QDate lastDay, int filterPosition);
 
     // Runs the batch on the session (whose item result it replaces).
     // Returns one outcome per report begun; fewer than asked when the

@@ -166,6 +166,12 @@ QStringList SalesSummary::statement(int filterPosition)
         QStringLiteral("order by pedidoitens.codfunc, pedido.numped, pedidoitens.coditem;"));
 }
 
+QStringList SalesSummary::salespeopleStatement(int filterPosition)
+{
+    return fromItemSearch(filterPosition, { QStringLiteral("select distinct pedidoitens.codfunc") },
+        QStringLiteral("order by pedidoitens.codfunc;"));
+}
+
 QStringList SalesSummary::itemStatement(int filterPosition)
 {
     return fromItemSearch(filterPosition, {}, QString());

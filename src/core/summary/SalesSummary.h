@@ -75,6 +75,9 @@ public:
     // receive commission at once, with the columns the sums need, ordered by
     // salesperson and then as the search orders. Parameters d1 and d2.
     static QStringList statement(int filterPosition);
+    // Who of those rows' salespeople has any: one row per codfunc, the items
+    // themselves not fetched. Parameters d1 and d2.
+    static QStringList salespeopleStatement(int filterPosition);
     // The same rows with every field of the item row, in the search's order
     // within the period (for the chart of the whole office).
     static QStringList itemStatement(int filterPosition);
