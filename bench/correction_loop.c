@@ -24,12 +24,11 @@ static const char standing_sql[]
 static const char update_sql[] = "update pedidoitens set ptabela=?\n"
                                  "where coditem=?\n"
                                  "and (ptabela <=> ? or (? <> 0 and coalesce(ptabela, 0) = 0))";
-/* The store of the item just journaled, the journal row's price as the column
-   holds it, and the commit, in one request; %s is the journal's table. */
+/* The store of the item just journaled, with its commit, in one request (on
+   a ptabela column that holds cents as given, as here: elsewhere the program
+   also sets the journal row's price as the column holds it). */
 static const char store_commit_sql[]
     = "update pedidoitens set ptabela=@sobrela_novo where coditem=@sobrela_item;"
-      "update %s set novo=(select ptabela from pedidoitens where coditem=@sobrela_item) "
-      "where id=last_insert_id();"
       "commit and chain";
 /* The journal's row, as PriceStore sends it; %s is the table. */
 static const char journal_sql[]
@@ -224,7 +223,6 @@ unsigned correction_loop_journaled(MYSQL *mysql, const struct bench_item *items,
     const char *journal_itens, long long run, int store_apart)
 {
     char journal_text[sizeof journal_sql + 200];
-    char store_commit_text[sizeof store_commit_sql + 200];
     MYSQL_STMT *surcharge = prepare(mysql, surcharge_sql);
     MYSQL_STMT *dated = prepare(mysql, dated_sql);
     MYSQL_STMT *standing = prepare(mysql, standing_sql);
@@ -233,7 +231,6 @@ unsigned correction_loop_journaled(MYSQL *mysql, const struct bench_item *items,
     unsigned error = 0;
     int i;
     snprintf(journal_text, sizeof journal_text, journal_sql, journal_itens);
-    snprintf(store_commit_text, sizeof store_commit_text, store_commit_sql, journal_itens);
     journal = prepare(mysql, journal_text);
     if (!surcharge || !dated || !standing || !journal || (store_apart && !update)
         || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0
@@ -284,7 +281,7 @@ unsigned correction_loop_journaled(MYSQL *mysql, const struct bench_item *items,
             if (run_text(mysql, "COMMIT AND CHAIN") != 0)
                 goto failed;
         } else if (run_text(mysql,
-                       mysql_stmt_affected_rows(journal) == 1 ? store_commit_text
+                       mysql_stmt_affected_rows(journal) == 1 ? store_commit_sql
                                                               : "COMMIT AND CHAIN")
             != 0) {
             goto failed;

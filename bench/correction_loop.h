@@ -26,10 +26,9 @@ unsigned correction_loop(MYSQL *mysql, const struct bench_item *items, int count
 /* The same, journaled as the program journals a run: one transaction per item,
    chained, each with the item's journal row read from its locked row (into
    journal_itens, "`database`.itens", under the run given) as listed (0 for
-   every item here), then its store, the journal row's price as stored and the
-   commit in one request; with store_apart, the store and the commit each in a
-   request of its own, as they went before (a round trip more per item, and no
-   journal row kept as stored). */
+   every item here), then its store and commit in one request; with
+   store_apart, the store and the commit each in a request of its own (as
+   before they went together: a round trip more per item). */
 unsigned correction_loop_journaled(MYSQL *mysql, const struct bench_item *items, int count,
     const char *journal_itens, long long run, int store_apart);
 

@@ -128,50 +128,23 @@ int runRepairCommand(const CliOptions &options)
 {
     SalesSession session(ConnectionSettings::forApplication());
     ReadNotices::toStandardError(session);
-    // Nothing is stored without the journal unless the command line says so.
-    session.setJournalConsent([&options](const QString &) { return options.withoutJournal; });
-    runSearch(session, options);
-    const ItemSearch::Totals before = *session.totals();
-    const bool zeroing = options.command == CliOptions::Zero;
-    QList<PriceJournal::Item> items;
-    ItemSearch::Totals after;
-    int kept = 0;
-    if (!options.confirm) {
-        items = zeroing
-            ? session.previewZeroing(options.salesperson, options.firstDay, options.lastDay)
-            : session.previewCorrection(options.onlyZero);
-        after = session.totalsWith(items);
-    } else {
-        if (zeroing) {
-            // Read just before, for a zeroing stored without the journal.
-            items = session.previewZeroing(options.salesperson, options.firstDay, options.lastDay);
-            const qint64 run
-                = session.zeroPrices(options.salesperson, options.firstDay, options.lastDay);
-            if (run > 0) {
-                // Exactly the items the zeroing changed, as its journal took them.
-                items = session.journal().items(run);
-                std::sort(items.begin(), items.end(),
-                    [](const PriceJournal::Item &a, const PriceJournal::Item &b) {
-                        return std::make_pair(a.numped.value_or(0), a.coditem)
-                            < std::make_pair(b.numped.value_or(0), b.coditem);
-                    });
-            }
-        } else {
-            const PriceCorrection::Outcome outcome = session.correctPrices(
-                [&options] { return options.onlyZero; }, [](int) {}, [] { return true; },
-                [&items](const PriceJournal::Item &item) { items << item; });
-            kept = outcome.keptChanged;
-        }
-        after = session.search(
-            options.salesperson, options.firstDay, options.lastDay, options.filter);
-    }
+    SalesSession::Repair repair;
+    repair.zeroing = options.command == CliOptions::Zero;
+    repair.salesperson = options.salesperson;
+    repair.firstDay = options.firstDay;
+    repair.lastDay = options.lastDay;
+    repair.filterPosition = options.filter;
+    repair.onlyZero = options.onlyZero;
+    repair.store = options.confirm;
+    repair.withoutJournal = options.withoutJournal;
+    const SalesSession::RepairOutcome outcome = session.repair(repair);
     QTextStream out(stdout);
-    RepairTsv::write(items, before, after, out);
+    RepairTsv::write(outcome.items, outcome.before, outcome.after, out);
     out.flush();
     if (out.status() != QTextStream::Ok)
         throw Error(QCoreApplication::translate("sobrela-cli", "Não foi possível gravar a saída."));
-    if (kept > 0)
-        QTextStream(stderr) << PriceCorrection::keptMessage(kept) << ".\n";
+    if (outcome.keptChanged > 0)
+        QTextStream(stderr) << PriceCorrection::keptMessage(outcome.keptChanged) << ".\n";
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "PriceStore.h"
 
 #include "core/common/Error.h"
+#include "core/data/ResultSet.h"
 #include "core/data/SqlQuery.h"
 #include "core/data/StatementRunner.h"
 #include "core/data/Transaction.h"
@@ -125,7 +126,8 @@ bool PriceStore::storeRecorded(qint64 run, const Price &price)
         return false;
     if (m_connection->run(QString::fromLatin1(StoreRecordedStatement), {}, nullptr) != 1)
         failChangedBetween(price.coditem);
-    m_connection->run(m_keepStoredSql, {}, nullptr);
+    if (mayRound(price))
+        m_connection->run(m_keepStoredSql, {}, nullptr);
     return true;
 }
 
@@ -133,9 +135,35 @@ bool PriceStore::storeRecordedAndCommit(qint64 run, const Price &price, Transact
 {
     if (!record(run, price))
         return false;
-    if (transaction.runThenCommitAndContinue(m_storeAndKeepSql) != 1)
+    if (transaction.runThenCommitAndContinue(
+            mayRound(price) ? m_storeAndKeepSql : QByteArray(StoreRecordedStatement))
+        != 1)
         failChangedBetween(price.coditem);
     return true;
+}
+
+bool PriceStore::mayRound(const Price &price)
+{
+    if (!price.value)
+        return false;
+    if (m_column == Column::Unknown) {
+        // Unknown stays rounding: the journal row is then kept as stored.
+        m_column = Column::Other;
+        ResultSet rows;
+        m_connection->run(
+            QStringLiteral("select concat(lower(data_type), if(numeric_scale >= 2, ',2', '')) "
+                           "from information_schema.columns where table_schema = database() "
+                           "and table_name = 'pedidoitens' and column_name = 'ptabela'"),
+            {}, &rows);
+        if (rows.rowCount() == 1 && !rows.isNull(0, 0)) {
+            const QString type = rows.textAt(0, 0);
+            if (type == QLatin1String("double"))
+                m_column = Column::Double;
+            else if (type == QLatin1String("decimal,2"))
+                m_column = Column::Cents;
+        }
+    }
+    return m_column == Column::Other || (m_column == Column::Cents && !price.inCents);
 }
 
 void PriceStore::failChangedBetween(qint64 coditem)

@@ -25,8 +25,10 @@ class Transaction;
 // change since stays, and the store says it did not happen. With the journal,
 // the item's journal row is written first, inside the caller's transaction,
 // from the item's row as it stands, locked until the commit; the row then
-// keeps the price as the column holds it (a whole-number or four-decimal
-// column rounds what it is given), so that an undo finds it equal.
+// keeps the price as the column holds it (a whole-number, single-precision or
+// four-decimal column rounds what it is given), so that an undo finds it
+// equal. Where the column holds the value as given (a DOUBLE column; a
+// DECIMAL with two decimals or more for a value in cents) that costs nothing.
 class PriceStore
 {
 public:
@@ -36,6 +38,7 @@ public:
         std::optional<double> value; // none stores null
         std::optional<double> expected; // the price the caller went by
         bool zeroExpected = false; // a zero or null price counts as expected too
+        bool inCents = false; // the value is rounded to cents (the correction's)
         // For the correction's journal rows: where the price came from, the
         // table looked in, and the payment form's surcharge; none elsewhere.
         std::optional<PriceSource> source;
@@ -73,12 +76,16 @@ private:
     // price are left in @sobrela_item and @sobrela_novo.
     bool record(qint64 run, const Price &price);
     [[noreturn]] static void failChangedBetween(qint64 coditem);
+    // Whether the column may hold something else than `price`'s value.
+    bool mayRound(const Price &price);
 
     StatementRunner *m_connection;
     std::unique_ptr<SqlQuery> m_update;
     QString m_recordSql;
     QString m_keepStoredSql; // the journal row's price as the column holds it
     QByteArray m_storeAndKeepSql; // both, for one request
+    enum class Column { Unknown, Double, Cents, Other };
+    Column m_column = Column::Unknown; // ptabela's type, asked once
     SqlParam m_osUser;
     SqlParam m_computer;
 };

@@ -176,6 +176,7 @@ std::optional<double> PriceCorrection::correctRow(
         price.value = stored;
         price.expected = before;
         price.zeroExpected = zeroTest;
+        price.inCents = true;
         price.source = m_source;
         price.sourceTable = m_sourceTable;
         price.surcharge = percent;

@@ -15,6 +15,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
+
 namespace Sobrela {
 
 SalesSession::SalesSession(const ConnectionSettings &settings, QObject *parent)
@@ -261,6 +263,50 @@ ItemSearch::Totals SalesSession::totalsWith(const QList<PriceJournal::Item> &pri
             totals.sobrela.addAmount(quantity * (price - static_cast<long double>(**found)));
     }
     return totals;
+}
+
+SalesSession::RepairOutcome SalesSession::repair(const Repair &repair)
+{
+    listSalespeople();
+    if (!isListedSalesperson(repair.salesperson))
+        throw Error(tr("vendedor %1 não existe").arg(repair.salesperson));
+    // Nothing is stored without the journal unless asked for.
+    const bool withoutJournal = repair.withoutJournal;
+    setJournalConsent([withoutJournal](const QString &) { return withoutJournal; });
+    RepairOutcome outcome;
+    outcome.before
+        = search(repair.salesperson, repair.firstDay, repair.lastDay, repair.filterPosition);
+    if (!repair.store) {
+        outcome.items = repair.zeroing
+            ? previewZeroing(repair.salesperson, repair.firstDay, repair.lastDay)
+            : previewCorrection(repair.onlyZero);
+        outcome.after = totalsWith(outcome.items);
+        return outcome;
+    }
+    if (repair.zeroing) {
+        // Read just before, for a zeroing stored without the journal.
+        outcome.items = previewZeroing(repair.salesperson, repair.firstDay, repair.lastDay);
+        if (const qint64 run = zeroPrices(repair.salesperson, repair.firstDay, repair.lastDay)) {
+            // Exactly the items the zeroing changed, as its journal took them.
+            outcome.items = journal().items(run);
+            std::sort(outcome.items.begin(), outcome.items.end(),
+                [](const PriceJournal::Item &a, const PriceJournal::Item &b) {
+                    return std::make_pair(a.numped.value_or(0), a.coditem)
+                        < std::make_pair(b.numped.value_or(0), b.coditem);
+                });
+        }
+    } else {
+        const bool onlyZero = repair.onlyZero;
+        QList<PriceJournal::Item> &stored = outcome.items;
+        outcome.keptChanged
+            = correctPrices([onlyZero] { return onlyZero; }, [](int) {}, [] { return true; },
+                [&stored](const PriceJournal::Item &item) {
+                    stored << item;
+                }).keptChanged;
+    }
+    outcome.after
+        = search(repair.salesperson, repair.firstDay, repair.lastDay, repair.filterPosition);
+    return outcome;
 }
 
 std::unique_ptr<ItemPriceEdit> SalesSession::itemPriceEdit()

@@ -135,6 +135,33 @@ public:
     // items' table prices (newValue) in place of the listed ones.
     ItemSearch::Totals totalsWith(const QList<PriceJournal::Item> &prices) const;
 
+    // A whole repair of one salesperson's period, as sobrela-cli's corrigir
+    // and zerar ask for it: the search, then the correction (or the zeroing)
+    // shown or stored, then the totals after it.
+    struct Repair
+    {
+        bool zeroing = false; // else the correction
+        qint32 salesperson = 0; // must be on the salesperson list
+        QDate firstDay;
+        QDate lastDay;
+        int filterPosition = 0; // the correction's search; the zeroing takes every order
+        bool onlyZero = false; // "SOMENTE P.TABELA ZERADA"
+        bool store = false; // else only what would be stored
+        bool withoutJournal = false; // store even when the journal cannot be used
+    };
+    struct RepairOutcome
+    {
+        // Each item shown or stored, by order and item for the zeroing,
+        // walked in the grid's order for the correction.
+        QList<PriceJournal::Item> items;
+        ItemSearch::Totals before;
+        ItemSearch::Totals after; // as the items would give, or a new search gives
+        int keptChanged = 0; // items someone else changed since listed, left alone
+    };
+    // Throws Error for a salesperson not on the list, PriceJournal::Declined
+    // when the journal cannot be used and `withoutJournal` is not set.
+    RepairOutcome repair(const Repair &repair);
+
     // The edit of one item's table price (see ItemPriceEdit): read afresh on
     // the primary connection, stored there in one transaction with the journal.
     std::unique_ptr<ItemPriceEdit> itemPriceEdit();
