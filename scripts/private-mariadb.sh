@@ -229,9 +229,13 @@ cmd_start()
   fi
 
   if [[ ! -d "$dir/data/mysql" ]]; then
+    # Its own temporary folder too: a server starting meanwhile clears the
+    # "#sql" files of its tmpdir, which would take the set-up's from under it
+    # in a shared /tmp.
+    mkdir -p "$dir/tmp"
     mariadb-install-db --no-defaults --datadir="$dir/data" --user=root \
       --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
-      >"$dir/install.log" 2>&1 \
+      --tmpdir="$dir/tmp" >"$dir/install.log" 2>&1 \
       || { tail -n 20 "$dir/install.log" >&2; die "could not set up a data folder in $dir/data"; }
     fresh=true
   fi

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace Sobrela {
 
@@ -26,18 +28,36 @@ QByteArray quoted(const QString &arg)
     return '\'' + q + '\'';
 }
 
-// Through the shell rather than QProcess, so that it also works while the
-// program is ending, after the application object is gone.
-void runScript(const QStringList &args)
+// The folders of the servers this program started and has not stopped yet.
+std::vector<QString> &ownedServers()
+{
+    static std::vector<QString> dirs;
+    return dirs;
+}
+
+int runCommand(const QStringList &args)
 {
     QByteArray command = quoted(scriptPath());
     for (const QString &arg : args)
         command += ' ' + quoted(arg);
     command += " >&2";
-    if (std::system(command.constData()) != 0) {
-        std::fprintf(stderr, "private-mariadb.sh %s failed\n", qPrintable(args.join(u' ')));
-        std::exit(3);
+    return std::system(command.constData());
+}
+
+// Through the shell rather than QProcess, so that it also works while the
+// program is ending, after the application object is gone. A failure ends the
+// program, but first stops what it started (a primary whose replica would not
+// start), so that no server is left running behind it.
+void runScript(const QStringList &args)
+{
+    if (runCommand(args) == 0)
+        return;
+    std::fprintf(stderr, "private-mariadb.sh %s failed\n", qPrintable(args.join(u' ')));
+    for (auto dir = ownedServers().crbegin(); dir != ownedServers().crend(); ++dir) {
+        runCommand({ QStringLiteral("stop"), *dir });
+        QDir(*dir).removeRecursively();
     }
+    std::exit(3);
 }
 
 } // namespace
@@ -65,6 +85,7 @@ TestServer::TestServer(const QString &dir)
     if (m_dir.isEmpty()) {
         m_dir = newServerDir();
         m_ownsServer = true;
+        ownedServers().push_back(m_dir);
         runScript({ QStringLiteral("start"), m_dir });
     }
     readSettings();
@@ -74,6 +95,7 @@ TestServer::TestServer(Role role, const TestServer *primary)
     : m_dir(newServerDir())
     , m_ownsServer(true)
 {
+    ownedServers().push_back(m_dir);
     if (role == Role::Primary)
         runScript({ QStringLiteral("start-primary"), m_dir });
     else
@@ -84,6 +106,8 @@ TestServer::TestServer(Role role, const TestServer *primary)
 TestServer::~TestServer()
 {
     if (m_ownsServer) {
+        auto &owned = ownedServers();
+        owned.erase(std::remove(owned.begin(), owned.end(), m_dir), owned.end());
         runScript({ QStringLiteral("stop"), m_dir });
         QDir(m_dir).removeRecursively();
     }
