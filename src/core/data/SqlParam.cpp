@@ -20,6 +20,14 @@ void SqlParam::setDouble(double value)
     m_double = value;
 }
 
+void SqlParam::setDouble(std::optional<double> value)
+{
+    if (value)
+        setDouble(*value);
+    else
+        setNull();
+}
+
 void SqlParam::setDate(QDate value)
 {
     if (!value.isValid()) {

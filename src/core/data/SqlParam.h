@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 namespace Sobrela {
 
 // A named parameter of a statement (":cod"), with the type in which its value
@@ -24,6 +26,7 @@ public:
     void setInt32(qint32 value);
     void setInt64(qint64 value);
     void setDouble(double value);
+    void setDouble(std::optional<double> value); // none is sent as null
     void setDate(QDate value); // a null QDate is sent as null
     void setText(const QString &value);
     void setNull();

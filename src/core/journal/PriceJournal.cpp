@@ -78,8 +78,7 @@ SqlParam textParam(const QString &value)
 SqlParam optionalDoubleParam(std::optional<double> value)
 {
     SqlParam p;
-    if (value)
-        p.setDouble(*value);
+    p.setDouble(value);
     return p;
 }
 

@@ -22,14 +22,6 @@ const char StoreRecordedStatement[]
 const char KeepStoredStatement[] = "update %1 set novo=(select ptabela from pedidoitens "
                                    "where coditem=@sobrela_item) where id=last_insert_id()";
 
-SqlParam optionalDouble(std::optional<double> value)
-{
-    SqlParam p;
-    if (value)
-        p.setDouble(*value);
-    return p;
-}
-
 // A surcharge as plain decimal text with a point, exactly as held.
 QString moneyText(Money amount)
 {
@@ -87,9 +79,9 @@ QStringList PriceStore::updateStatement()
 
 qint64 PriceStore::store(const Price &price)
 {
-    m_update->paramByName(QStringLiteral("ptabela")).setValue(optionalDouble(price.value));
+    m_update->paramByName(QStringLiteral("ptabela")).setDouble(price.value);
     m_update->paramByName(QStringLiteral("cod")).setInt64(price.coditem);
-    m_update->paramByName(QStringLiteral("esperado")).setValue(optionalDouble(price.expected));
+    m_update->paramByName(QStringLiteral("esperado")).setDouble(price.expected);
     m_update->paramByName(QStringLiteral("zerada")).setInt32(price.zeroExpected ? 1 : 0);
     m_update->execSql();
     // The connection counts matched rows, so an unchanged price still counts one.
@@ -101,7 +93,8 @@ bool PriceStore::record(qint64 run, const Price &price)
     Q_ASSERT(!m_recordSql.isEmpty());
     SqlParam id;
     id.setInt64(run);
-    const SqlParam stored = optionalDouble(price.value);
+    SqlParam stored;
+    stored.setDouble(price.value);
     SqlParam source;
     if (price.source)
         source.setText(priceSourceCode(*price.source));
@@ -110,7 +103,8 @@ bool PriceStore::record(qint64 run, const Price &price)
         surcharge.setText(moneyText(*price.surcharge));
     SqlParam item;
     item.setInt64(price.coditem);
-    const SqlParam expected = optionalDouble(price.expected);
+    SqlParam expected;
+    expected.setDouble(price.expected);
     SqlParam zero;
     zero.setInt32(price.zeroExpected ? 1 : 0);
     return m_connection->run(m_recordSql,

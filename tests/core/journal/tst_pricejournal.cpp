@@ -618,22 +618,9 @@ void tst_PriceJournal::abandonedRunIsMarkedLiveRunIsNot()
     ResultSet locked;
     DB_TRY(db->admin().run(QStringLiteral("select get_lock('%1', 10)").arg(hold), {}, &locked));
     QCOMPARE(number(locked, 0, 0), qint64(1));
+    PriceCorrection::Outcome outcome;
     QString failure;
-    std::thread walker([&] {
-        auto walkConnection = db->connect();
-        SqlQuery list(walkConnection.get(), QStringLiteral("qryLista"));
-        ItemRow::declareFields(list);
-        try {
-            ItemSearch::run(list, 1, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders);
-            PriceJournal journal(walkConnection.get(), db->journalName());
-            PriceCorrection correction(walkConnection.get());
-            correction.setJournal(&journal, PriceJournal::RunHeader());
-            correction.run(
-                list, [] { return false; }, [](int) {}, [] { return true; });
-        } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
-        }
-    });
+    std::thread walker = correctAside(false, &outcome, &failure);
     // The run's own connection: another test's may wait on the server too.
     // The run's connection, in the trigger (which runs as its definer).
     const QString heldConnection = QStringLiteral("select id from information_schema.processlist "
