@@ -37,9 +37,9 @@ ColumnFilter::Test::Test(const ColumnFilter &filter, const ColumnKeys &keys)
     , m_keys(keys)
 {
     if (keys.isText()) {
-        m_rankPasses.resize(keys.rankCount());
+        m_rankPasses.reserve(keys.rankCount());
         for (quint32 rank = 0; rank < keys.rankCount(); ++rank)
-            m_rankPasses[rank] = filter.m_texts.contains(keys.textOfRank(rank));
+            m_rankPasses.push_back(filter.m_texts.contains(keys.textOfRank(rank)));
     } else if (filter.m_numbers.size() == 1) {
         m_single = true;
         for (quint64 only : filter.m_numbers)

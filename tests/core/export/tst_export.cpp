@@ -458,6 +458,7 @@ void tst_Export::unwritableFileFailsAndLeavesNothing()
     QVERIFY(QFileInfo(taken).isDir());
 }
 
+#ifndef Q_OS_WIN // links are made only where that takes no privilege
 namespace {
 
 // Every entry under `folder`, links as links, with what each file holds.
@@ -483,6 +484,7 @@ QStringList listing(const QString &folder)
 }
 
 } // namespace
+#endif
 
 // An output is never written through a link at its path: the file the link
 // names may be anyone's, and in a shared folder anyone may have made the
