@@ -19,6 +19,30 @@ const QLatin1String SummaryCommand("resumo");
 const QLatin1String CorrectCommand("corrigir");
 const QLatin1String ZeroCommand("zerar");
 
+// --formato, --separador and --saida, which search and resumo share.
+void addOutputOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({
+        { QStringLiteral("formato"),
+            CliOptions::tr("search, resumo: %1 (default: the search's own tab-separated "
+                           "form; tsv for resumo); %2 needs --saida")
+                .arg(ExportFormats::keys().join(QLatin1String(" | ")),
+                    ExportFormats::keys([](const ExportFormat &f) {
+                        return f.needsFile();
+                    }).join(QLatin1String(", "))),
+            QStringLiteral("F") },
+        { QStringLiteral("separador"),
+            CliOptions::tr("search, resumo: the field separator of --formato csv: \";\", \",\" or "
+                           "tab (default: \";\" where the locale's decimal separator is a "
+                           "comma, else \",\")"),
+            QStringLiteral("S") },
+        { QStringLiteral("saida"),
+            CliOptions::tr("search, resumo: writes to FILE, whole or not at all, "
+                           "instead of standard output"),
+            QStringLiteral("FILE") },
+    });
+}
+
 // The options of both commands; the report's own only where they apply, so
 // that search refuses them as unknown.
 void addOptions(QCommandLineParser &parser, bool withSearchOptions, bool withReportOptions)
@@ -37,25 +61,8 @@ void addOptions(QCommandLineParser &parser, bool withSearchOptions, bool withRep
             QStringLiteral("F") },
     });
     if (withSearchOptions) {
+        addOutputOptions(parser);
         parser.addOptions({
-            { QStringLiteral("formato"),
-                CliOptions::tr("search, resumo: %1 (default: the search's own tab-separated "
-                               "form; tsv for resumo); %2 needs --saida")
-                    .arg(ExportFormats::keys().join(QLatin1String(" | ")),
-                        ExportFormats::keys([](const ExportFormat &f) {
-                            return f.needsFile();
-                        }).join(QLatin1String(", "))),
-                QStringLiteral("F") },
-            { QStringLiteral("separador"),
-                CliOptions::tr(
-                    "search, resumo: the field separator of --formato csv: \";\", \",\" or "
-                    "tab (default: \";\" where the locale's decimal separator is a "
-                    "comma, else \",\")"),
-                QStringLiteral("S") },
-            { QStringLiteral("saida"),
-                CliOptions::tr("search, resumo: writes to FILE, whole or not at all, "
-                               "instead of standard output"),
-                QStringLiteral("FILE") },
             { QStringLiteral("colunas"),
                 CliOptions::tr("search: the columns to write, comma-separated, by field name or "
                                "grid caption; VENDA, \"SOBRELA % DA TABELA\" and \"SOBRELA % DA "
@@ -111,14 +118,8 @@ void addSummaryOptions(QCommandLineParser &parser)
         { QStringLiteral("faturamento"),
             CliOptions::tr("resumo: todos | faturados | nao-faturados (default: todos)"),
             QStringLiteral("F") },
-        { QStringLiteral("formato"),
-            CliOptions::tr("resumo: tsv | csv | json | xlsx (default: tsv); xlsx needs --saida"),
-            QStringLiteral("F") },
-        { QStringLiteral("saida"),
-            CliOptions::tr("resumo: writes to FILE, whole or not at all, instead of standard "
-                           "output"),
-            QStringLiteral("FILE") },
     });
+    addOutputOptions(parser);
 }
 
 // An option the parser did not know, as the user typed it.
@@ -309,7 +310,41 @@ CliOptions parseJournalCommand(const QStringList &arguments, bool undo)
     return options;
 }
 
-// resumo [--de DATE] [--ate DATE] [--faturamento F] [--formato F] [--saida FILE]
+// --formato, --separador and --saida into `options`.
+void parseOutput(const QCommandLineParser &parser, CliOptions &options)
+{
+    const ExportFormat *format = nullptr;
+    if (parser.isSet(QStringLiteral("formato"))) {
+        options.format = parser.value(QStringLiteral("formato"));
+        format = ExportFormats::find(options.format);
+        if (!format)
+            throw UsageError(CliOptions::tr("invalid --formato: %1").arg(options.format));
+    }
+    options.outputFile = parser.value(QStringLiteral("saida"));
+    if (parser.isSet(QStringLiteral("saida")) && options.outputFile.isEmpty())
+        throw UsageError(CliOptions::tr("missing file name for --saida"));
+    if (format && format->needsFile() && options.outputFile.isEmpty())
+        throw UsageError(CliOptions::tr("--formato %1 writes a file: name it with --saida FILE")
+                             .arg(format->key));
+    if (parser.isSet(QStringLiteral("separador"))) {
+        const QString text = parser.value(QStringLiteral("separador"));
+        if (!format || !format->takesSeparator)
+            throw UsageError(CliOptions::tr("--separador is for --formato %1")
+                                 .arg(ExportFormats::keys([](const ExportFormat &f) {
+                                     return f.takesSeparator;
+                                 }).join(QLatin1String(" or "))));
+        if (text == QLatin1String(";") || text == QLatin1String(","))
+            options.separator = text.at(0).toLatin1();
+        else if (text == QLatin1String("tab") || text == QLatin1String("\t"))
+            options.separator = '\t';
+        else
+            throw UsageError(
+                CliOptions::tr("invalid --separador: %1 (expected \";\", \",\" or tab)").arg(text));
+    }
+}
+
+// resumo [--de DATE] [--ate DATE] [--faturamento F] [--formato F] [--separador S]
+// [--saida FILE]
 CliOptions parseSummaryCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -334,18 +369,7 @@ CliOptions parseSummaryCommand(const QStringList &arguments)
     refuseReversedPeriod(options.firstDay, options.lastDay);
     if (parser.isSet(QStringLiteral("faturamento")))
         options.filter = parseFilter(parser.value(QStringLiteral("faturamento")));
-    if (parser.isSet(QStringLiteral("formato"))) {
-        options.format = parser.value(QStringLiteral("formato"));
-        const QStringList formats { QStringLiteral("tsv"), QStringLiteral("csv"),
-            QStringLiteral("json"), QStringLiteral("xlsx") };
-        if (!formats.contains(options.format))
-            throw UsageError(CliOptions::tr("invalid --formato: %1").arg(options.format));
-    }
-    options.outputFile = parser.value(QStringLiteral("saida"));
-    if (parser.isSet(QStringLiteral("saida")) && options.outputFile.isEmpty())
-        throw UsageError(CliOptions::tr("missing file name for --saida"));
-    if (options.format == QLatin1String("xlsx") && options.outputFile.isEmpty())
-        throw UsageError(CliOptions::tr("--formato xlsx writes a file: name it with --saida FILE"));
+    parseOutput(parser, options);
     return options;
 }
 
@@ -467,34 +491,7 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     if (parser.isSet(QStringLiteral("faturamento")))
         options.filter = parseFilter(parser.value(QStringLiteral("faturamento")));
     if (!report) {
-        const ExportFormat *format = nullptr;
-        if (parser.isSet(QStringLiteral("formato"))) {
-            options.format = parser.value(QStringLiteral("formato"));
-            format = ExportFormats::find(options.format);
-            if (!format)
-                throw UsageError(tr("invalid --formato: %1").arg(options.format));
-        }
-        options.outputFile = parser.value(QStringLiteral("saida"));
-        if (parser.isSet(QStringLiteral("saida")) && options.outputFile.isEmpty())
-            throw UsageError(tr("missing file name for --saida"));
-        if (format && format->needsFile() && options.outputFile.isEmpty())
-            throw UsageError(
-                tr("--formato %1 writes a file: name it with --saida FILE").arg(format->key));
-        if (parser.isSet(QStringLiteral("separador"))) {
-            const QString text = parser.value(QStringLiteral("separador"));
-            if (!format || !format->takesSeparator)
-                throw UsageError(tr("--separador is for --formato %1")
-                                     .arg(ExportFormats::keys([](const ExportFormat &f) {
-                                         return f.takesSeparator;
-                                     }).join(QLatin1String(" or "))));
-            if (text == QLatin1String(";") || text == QLatin1String(","))
-                options.separator = text.at(0).toLatin1();
-            else if (text == QLatin1String("tab") || text == QLatin1String("\t"))
-                options.separator = '\t';
-            else
-                throw UsageError(
-                    tr("invalid --separador: %1 (expected \";\", \",\" or tab)").arg(text));
-        }
+        parseOutput(parser, options);
         if (parser.isSet(QStringLiteral("colunas")))
             options.columns = parseColumns(parser.value(QStringLiteral("colunas")), "--colunas");
         if (parser.isSet(QStringLiteral("agrupar")))
@@ -571,7 +568,8 @@ QString CliOptions::helpText()
               "       sobrela-cli report --todos [--de ..] [--ate ..] [--faturamento ..]\n"
               "                          [--pdf DIR] [--escp DIR] [--imprimir PRINTER]\n"
               "       sobrela-cli resumo [--de YYYY-MM-DD] [--ate YYYY-MM-DD] [--faturamento F]\n"
-              "                          [--formato tsv|csv|json|xlsx] [--saida FILE]\n"
+              "                          [--formato tsv|csv|json|xlsx] [--separador S] [--saida "
+              "FILE]\n"
               "       sobrela-cli historico [--de YYYY-MM-DD] [--ate YYYY-MM-DD]\n"
               "       sobrela-cli historico --execucao ID\n"
               "       sobrela-cli desfazer ID [--itens CODITEM,...]\n"

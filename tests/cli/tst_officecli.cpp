@@ -148,6 +148,14 @@ void tst_OfficeCli::summaryAsTsvAndCsv()
     // Only order 2001 was invoiced: Bruno's two items, the product listed twice.
     // The decimal comma of pt_BR: ";" between the fields, so no value needs quotes.
     QCOMPARE(rows.at(2), QByteArray("2;Bruno;1;3;35,00;3,50;10,00 %;11,11 %;0\r"));
+    // The separator asked for, as search takes it: a comma puts the amounts in quotes.
+    r = run(QStringList { "resumo", "--formato", "csv", "--separador", ",", "--saida", csv,
+                "--faturamento", "faturados" }
+        + period);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(read(csv).split('\n').at(2),
+        QByteArray("2,Bruno,1,3,\"35,00\",\"3,50\",\"10,00 %\",\"11,11 %\",0\r"));
     const QString xlsx = folder.filePath(QStringLiteral("resumo.xlsx"));
     r = run(QStringList { "resumo", "--formato", "xlsx", "--saida", xlsx } + period);
     QCOMPARE(r.status, 0);
