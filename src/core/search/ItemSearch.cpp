@@ -52,11 +52,14 @@ ItemSearch::Totals ItemSearch::run(
     return totals;
 }
 
-ItemSearch::Totals ItemSearch::sum(SqlQuery &items)
+ItemSearch::Totals ItemSearch::sum(
+    SqlQuery &items, const QHash<qint64, std::optional<double>> &tablePrices)
 {
     const SqlField punit = items.fieldByName(QStringLiteral("punit"));
     const SqlField qt = items.fieldByName(QStringLiteral("qt"));
     const SqlField sobrela = items.fieldByName(QStringLiteral("SOBRELA"));
+    const SqlField coditem
+        = tablePrices.isEmpty() ? SqlField() : items.fieldByName(QStringLiteral("coditem"));
     Totals totals;
     const int rows = items.recordCount();
     int row = 0;
@@ -65,7 +68,14 @@ ItemSearch::Totals ItemSearch::sum(SqlQuery &items)
             const long double price = punit.floatAt(row);
             const long double quantity = qt.floatAt(row);
             totals.sales.addAmount(quantity * price);
-            totals.sobrela.addAmount(sobrela.floatAt(row));
+            const auto replaced = tablePrices.isEmpty()
+                ? tablePrices.cend()
+                : tablePrices.constFind(coditem.largeIntAt(row));
+            if (replaced == tablePrices.cend())
+                totals.sobrela.addAmount(sobrela.floatAt(row));
+            // SOBRELA as the search forms it, qt x (punit - ptabela), null with no price.
+            else if (*replaced && !qt.isNullAt(row) && !punit.isNullAt(row))
+                totals.sobrela.addAmount(quantity * (price - static_cast<long double>(**replaced)));
         }
     } catch (...) {
         items.moveTo(row);

@@ -3,7 +3,10 @@
 #include "core/money/Money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
+
+#include <optional>
 
 namespace Sobrela {
 
@@ -36,8 +39,11 @@ public:
 
     // Sums the open result row by row, each addition rounded by itself. On an
     // overflow the cursor is left on the row that overflowed and the error
-    // ("Invalid floating point operation") is thrown.
-    static Totals sum(SqlQuery &items);
+    // ("Invalid floating point operation") is thrown. With `tablePrices` (by
+    // coditem), the totals a search would give with those table prices in
+    // place of the listed ones.
+    static Totals sum(
+        SqlQuery &items, const QHash<qint64, std::optional<double>> &tablePrices = {});
 };
 
 } // namespace Sobrela

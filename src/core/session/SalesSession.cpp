@@ -243,26 +243,10 @@ QList<PriceJournal::Item> SalesSession::previewZeroing(
 
 ItemSearch::Totals SalesSession::totalsWith(const QList<PriceJournal::Item> &prices) const
 {
-    QHash<qint64, std::optional<double>> changed;
+    QHash<qint64, std::optional<double>> tablePrices;
     for (const PriceJournal::Item &item : prices)
-        changed.insert(item.coditem, item.newValue);
-    const SqlField coditem = m_items->fieldByName(QStringLiteral("coditem"));
-    const SqlField punit = m_items->fieldByName(QStringLiteral("punit"));
-    const SqlField qt = m_items->fieldByName(QStringLiteral("qt"));
-    const SqlField sobrela = m_items->fieldByName(QStringLiteral("SOBRELA"));
-    ItemSearch::Totals totals;
-    for (int row = 0; row < m_items->recordCount(); ++row) {
-        const long double price = punit.floatAt(row);
-        const long double quantity = qt.floatAt(row);
-        totals.sales.addAmount(quantity * price);
-        // SOBRELA as the search forms it, qt x (punit - ptabela), null with no price.
-        const auto found = changed.constFind(coditem.largeIntAt(row));
-        if (found == changed.cend())
-            totals.sobrela.addAmount(sobrela.floatAt(row));
-        else if (*found && !qt.isNullAt(row) && !punit.isNullAt(row))
-            totals.sobrela.addAmount(quantity * (price - static_cast<long double>(**found)));
-    }
-    return totals;
+        tablePrices.insert(item.coditem, item.newValue);
+    return ItemSearch::sum(*m_items, tablePrices);
 }
 
 SalesSession::RepairOutcome SalesSession::repair(const Repair &repair)
