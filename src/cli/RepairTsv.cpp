@@ -9,10 +9,10 @@ void RepairTsv::write(const QList<PriceJournal::Item> &items, const ItemSearch::
     const ItemSearch::Totals &after, QTextStream &out)
 {
     out << "coditem\tnumped\tanterior\tnovo\torigem\n";
-    for (const PriceJournal::Item &item : items)
-        out << item.coditem << '\t' << (item.numped ? QString::number(*item.numped) : QString())
-            << '\t' << JournalTsv::number(item.oldValue) << '\t'
-            << JournalTsv::number(item.newValue) << '\t' << item.source << '\n';
+    for (const PriceJournal::Item &item : items) {
+        JournalTsv::writeItemFields(item, out);
+        out << '\n';
+    }
     out << "total\tantes\tdepois\n"
         << "VENDA\t" << DisplayFormat::amount(before.sales) << '\t'
         << DisplayFormat::amount(after.sales) << '\n'

@@ -59,10 +59,15 @@ void JournalTsv::writeItems(PriceJournal &journal, qint64 run, QTextStream &out)
             QCoreApplication::translate("JournalTsv", "A execução %1 não está no histórico.")
                 .arg(run));
     for (const PriceJournal::Item &item : journal.items(run)) {
-        out << item.coditem << '\t' << (item.numped ? QString::number(*item.numped) : QString())
-            << '\t' << number(item.oldValue) << '\t' << number(item.newValue) << '\t' << item.source
-            << '\t' << number(item.current) << '\n';
+        writeItemFields(item, out);
+        out << '\t' << number(item.current) << '\n';
     }
+}
+
+void JournalTsv::writeItemFields(const PriceJournal::Item &item, QTextStream &out)
+{
+    out << item.coditem << '\t' << (item.numped ? QString::number(*item.numped) : QString()) << '\t'
+        << number(item.oldValue) << '\t' << number(item.newValue) << '\t' << item.source;
 }
 
 bool JournalTsv::undo(

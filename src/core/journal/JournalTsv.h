@@ -29,6 +29,9 @@ public:
     // A value as plain decimal text with a point, as short as reads back
     // exactly; empty for null.
     static QString number(const std::optional<double> &value);
+    // An item's coditem, numped, old and new value and source, tab-separated,
+    // without the line's end.
+    static void writeItemFields(const PriceJournal::Item &item, QTextStream &out);
 
 private:
     static void requireJournal(PriceJournal &journal);
