@@ -1,23 +1,22 @@
 #include "OfficeCommands.h"
 
 #include "CliOptions.h"
+#include "CommandSession.h"
 #include "core/common/Error.h"
 #include "core/common/SafeFileName.h"
 #include "core/common/TsvField.h"
 #include "core/export/ExportFormats.h"
 #include "core/money/DisplayBytes.h"
-#include "core/platform/StandardError.h"
 #include "core/report/PrinterMapping.h"
 #include "core/report/ReportPages.h"
 #include "core/report/TRDprint.h"
 #include "core/session/ReportBatch.h"
 #include "core/session/SalesSession.h"
-#include "core/settings/ConnectionSettings.h"
 #include "core/summary/SalesSummaryTable.h"
 #include "print/ReportPrinter.h"
-#include "ReadNotices.h"
 #include "ReportFileOutput.h"
 #include "TableOutput.h"
+#include "TerminalProgress.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,9 +53,8 @@ void requireFolder(const QString &folder)
 
 void OfficeCommands::summary(const CliOptions &options)
 {
-    SalesSession session(ConnectionSettings::forApplication());
-    // Reads that go to the primary instead of the replica are said, once.
-    ReadNotices::toStandardError(session);
+    const std::unique_ptr<SalesSession> opened = CommandSession::open();
+    SalesSession &session = *opened;
     session.listSalespeople();
     const SalesSummary summary
         = session.summarize(options.firstDay, options.lastDay, options.filter);
@@ -78,27 +76,18 @@ int OfficeCommands::allReports(const CliOptions &options)
 {
     requireFolder(options.pdfFile);
     requireFolder(options.escpFile);
-    SalesSession session(ConnectionSettings::forApplication());
-    // Reads that go to the primary instead of the replica are said, once.
-    ReadNotices::toStandardError(session);
+    const std::unique_ptr<SalesSession> opened = CommandSession::open();
+    SalesSession &session = *opened;
     session.listSalespeople();
     const std::vector<ReportBatch::Salesperson> salespeople
         = ReportBatch::withItems(session, options.firstDay, options.lastDay, options.filter);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const bool showProgress = StandardError::isTerminal();
     const int count = static_cast<int>(salespeople.size());
-    int shownWidth = 0;
-    // One line rewritten in place, blanks over what a longer one left.
-    const auto showLine = [&](const QString &line) {
-        err << '\r' << line.leftJustified(shownWidth) << '\r';
-        err.flush();
-        shownWidth = int(line.size());
-    };
+    TerminalProgress shown;
     const auto progress = [&](int position, const ReportBatch::Salesperson &who) {
-        if (showProgress)
-            showLine(tr("[%1/%2] %3").arg(position + 1).arg(count).arg(ReportBatch::label(who)));
+        shown.show(tr("[%1/%2] %3").arg(position + 1).arg(count).arg(ReportBatch::label(who)));
         return true;
     };
     const auto deliver = [&](const ReportBatch::Salesperson &who, TRDprint &engine,
@@ -118,8 +107,7 @@ int OfficeCommands::allReports(const CliOptions &options)
                 PrinterMapping::familyOf(options.printer, engine.settings.Mapeamento), allPages);
             targets << options.printer;
         }
-        if (showProgress)
-            showLine(QString());
+        shown.clear();
         // Tab-separated, the values escaped as the search's TSV escapes them.
         std::string line;
         DisplayBytes::appendInteger(line, who.code);
@@ -132,8 +120,7 @@ int OfficeCommands::allReports(const CliOptions &options)
     };
     const std::vector<ReportBatch::Outcome> outcomes = ReportBatch::run(
         session, salespeople, options.firstDay, options.lastDay, options.filter, deliver, progress);
-    if (showProgress)
-        showLine(QString());
+    shown.clear();
 
     int failed = 0;
     for (const ReportBatch::Outcome &outcome : outcomes) {

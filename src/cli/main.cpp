@@ -1,16 +1,15 @@
 // sobrela-cli: the item search without a window, for scripts and checks.
 #include "CliOptions.h"
+#include "CommandSession.h"
 #include "OfficeCommands.h"
-#include "ReadNotices.h"
 #include "RepairTsv.h"
 #include "TableOutput.h"
+#include "TerminalProgress.h"
 
 #include "core/common/NumericLocale.h"
 #include "core/export/ExportFormats.h"
 #include "core/export/GridExportTable.h"
 #include "core/journal/JournalTsv.h"
-#include "core/money/DisplayFormat.h"
-#include "core/platform/OutputFile.h"
 #include "core/platform/StandardOutput.h"
 #include "core/report/PrinterMapping.h"
 #include "core/report/ReportOwner.h"
@@ -88,8 +87,8 @@ void writeSearchTable(const CliOptions &options, const SalesSession &session)
 
 void printSearch(const CliOptions &options)
 {
-    SalesSession session(ConnectionSettings::forApplication());
-    ReadNotices::toStandardError(session);
+    const std::unique_ptr<SalesSession> opened = CommandSession::open();
+    SalesSession &session = *opened;
     runSearch(session, options);
     if (!options.plainSearch()) {
         writeSearchTable(options, session);
@@ -103,8 +102,8 @@ void printSearch(const CliOptions &options)
 // historico and desfazer: the price journal. Returns the exit status.
 int runJournalCommand(const CliOptions &options)
 {
-    SalesSession session(ConnectionSettings::forApplication());
-    ReadNotices::toStandardError(session);
+    const std::unique_ptr<SalesSession> opened = CommandSession::open();
+    SalesSession &session = *opened;
     QTextStream out(stdout);
     if (options.command == CliOptions::Undo) {
         const QSet<qint64> only(options.onlyItems.cbegin(), options.onlyItems.cend());
@@ -126,8 +125,8 @@ int runJournalCommand(const CliOptions &options)
 // stored, with the totals before and after. Returns the exit status.
 int runRepairCommand(const CliOptions &options)
 {
-    SalesSession session(ConnectionSettings::forApplication());
-    ReadNotices::toStandardError(session);
+    const std::unique_ptr<SalesSession> opened = CommandSession::open();
+    SalesSession &session = *opened;
     SalesSession::Repair repair;
     repair.zeroing = options.command == CliOptions::Zero;
     repair.salesperson = options.salesperson;
@@ -137,7 +136,20 @@ int runRepairCommand(const CliOptions &options)
     repair.onlyZero = options.onlyZero;
     repair.store = options.confirm;
     repair.withoutJournal = options.withoutJournal;
+    TerminalProgress shown;
+    int shownPercent = -1;
+    repair.progress = [&](int done, int count) {
+        const int percent = count > 0 ? int(qint64(done) * 100 / count) : 100;
+        if (percent == shownPercent)
+            return;
+        shownPercent = percent;
+        shown.show(QCoreApplication::translate("sobrela-cli", "%1 de %2 itens (%3 %)")
+                       .arg(done)
+                       .arg(count)
+                       .arg(percent));
+    };
     const SalesSession::RepairOutcome outcome = session.repair(repair);
+    shown.clear();
     QTextStream out(stdout);
     RepairTsv::write(outcome.items, outcome.before, outcome.after, out);
     out.flush();
@@ -178,8 +190,8 @@ private:
 
 void printReport(const CliOptions &options)
 {
-    SalesSession session(ConnectionSettings::forApplication());
-    ReadNotices::toStandardError(session);
+    const std::unique_ptr<SalesSession> opened = CommandSession::open();
+    SalesSession &session = *opened;
     runSearch(session, options);
     TRDprint engine(std::make_shared<ReportOwner>());
     auto output = std::make_unique<ReportOutput>(options);

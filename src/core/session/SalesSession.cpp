@@ -218,14 +218,20 @@ PriceCorrection::Outcome SalesSession::correctPrices(const std::function<bool()>
     return correction.run(*m_items, onlyZero, progress, mayGoOn);
 }
 
-QList<PriceJournal::Item> SalesSession::previewCorrection(bool onlyZero)
+QList<PriceJournal::Item> SalesSession::previewCorrection(
+    bool onlyZero, const std::function<void(int)> &progress)
 {
     QList<PriceJournal::Item> items;
     PriceCorrection correction(&m_connection);
     correction.setPreview(true);
     correction.setItemReport([&items](const PriceJournal::Item &item) { items << item; });
     correction.run(
-        *m_items, [onlyZero] { return onlyZero; }, [](int) {}, [] { return true; });
+        *m_items, [onlyZero] { return onlyZero; },
+        [&progress](int row) {
+            if (progress)
+                progress(row);
+        },
+        [] { return true; });
     return items;
 }
 
@@ -260,15 +266,23 @@ SalesSession::RepairOutcome SalesSession::repair(const Repair &repair)
     RepairOutcome outcome;
     outcome.before
         = search(repair.salesperson, repair.firstDay, repair.lastDay, repair.filterPosition);
+    // The walk reports the row it moved to after each item: counted here instead.
+    const int count = itemCount();
+    int done = 0;
+    const auto progress = [&repair, &done, count](int) {
+        if (repair.progress)
+            repair.progress(++done, count);
+    };
     if (!repair.store) {
         outcome.items = repair.zeroing
             ? previewZeroing(repair.salesperson, repair.firstDay, repair.lastDay)
-            : previewCorrection(repair.onlyZero);
+            : previewCorrection(repair.onlyZero, progress);
         outcome.after = totalsWith(outcome.items);
         return outcome;
     }
     if (repair.zeroing) {
-        // Read just before, for a zeroing stored without the journal.
+        // Read just before, for a zeroing stored without the journal (which
+        // may also give out only when its run begins).
         outcome.items = previewZeroing(repair.salesperson, repair.firstDay, repair.lastDay);
         if (const qint64 run = zeroPrices(repair.salesperson, repair.firstDay, repair.lastDay)) {
             // Exactly the items the zeroing changed, as its journal took them.
@@ -283,7 +297,7 @@ SalesSession::RepairOutcome SalesSession::repair(const Repair &repair)
         const bool onlyZero = repair.onlyZero;
         QList<PriceJournal::Item> &stored = outcome.items;
         outcome.keptChanged
-            = correctPrices([onlyZero] { return onlyZero; }, [](int) {}, [] { return true; },
+            = correctPrices([onlyZero] { return onlyZero; }, progress, [] { return true; },
                 [&stored](const PriceJournal::Item &item) {
                     stored << item;
                 }).keptChanged;

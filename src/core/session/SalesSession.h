@@ -124,7 +124,8 @@ public:
         const PriceCorrection::ItemReport &report = {});
     // What the correction would store on the listed items now, item by item,
     // storing nothing.
-    QList<PriceJournal::Item> previewCorrection(bool onlyZero);
+    QList<PriceJournal::Item> previewCorrection(
+        bool onlyZero, const std::function<void(int)> &progress = {});
     // Zeroes the table prices of the salesperson's items in the period;
     // returns the journal run, 0 without one.
     qint64 zeroPrices(std::optional<qint32> salesperson, QDate firstDay, QDate lastDay);
@@ -148,6 +149,9 @@ public:
         bool onlyZero = false; // "SOMENTE P.TABELA ZERADA"
         bool store = false; // else only what would be stored
         bool withoutJournal = false; // store even when the journal cannot be used
+        // Told, as the correction walks the items (shown or stored), how many
+        // of how many it has done.
+        std::function<void(int done, int count)> progress;
     };
     struct RepairOutcome
     {
