@@ -31,10 +31,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -403,6 +405,9 @@ void MainWindow::search()
         return;
     ItemSearch::Totals totals;
     try {
+        // A search of a long period, or a replica waited for, takes a while.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         totals = m_session->search(
             chosenSalesperson(), m_firstDay->date(), m_lastDay->date(), invoicingFilter());
     } catch (...) {
