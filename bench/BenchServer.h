@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace Sobrela {
 
 // A private MariaDB server in a temporary folder holding the demo database
@@ -37,6 +39,8 @@ public:
     static double timedShell(const QString &command);
     // Writes a whole file; false when it cannot.
     static bool writeFile(const QString &path, const QByteArray &contents);
+    // The middle value of a run's figures (the upper one of an even count).
+    static double median(std::vector<double> values);
 
 private:
     QTemporaryDir m_dir { QDir::tempPath() + QStringLiteral("/sobrela-bench-XXXXXX") };

@@ -27,12 +27,6 @@ namespace {
 
 constexpr int Salesperson = BenchServer::Salesperson;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -104,10 +98,12 @@ int main(int argc, char *argv[])
             : std::getenv("LANG") ? std::getenv("LANG")
                                   : "C",
         pairs);
-    std::printf("sobrela-cli search > /dev/null:  %8.1f ms (median)\n", median(oursMs));
-    std::printf("mariadb --batch > /dev/null:     %8.1f ms (median)\n", median(theirsMs));
+    std::printf(
+        "sobrela-cli search > /dev/null:  %8.1f ms (median)\n", BenchServer::median(oursMs));
+    std::printf(
+        "mariadb --batch > /dev/null:     %8.1f ms (median)\n", BenchServer::median(theirsMs));
     std::printf("ratio of the medians:            %8.2f (target <= 1.10)\n",
-        median(oursMs) / median(theirsMs));
-    std::printf("median of the pairs' ratios:     %8.2f\n", median(ratios));
+        BenchServer::median(oursMs) / BenchServer::median(theirsMs));
+    std::printf("median of the pairs' ratios:     %8.2f\n", BenchServer::median(ratios));
     return 0;
 }

@@ -32,12 +32,6 @@ namespace {
 constexpr int Salesperson = BenchServer::Salesperson;
 constexpr int Repetitions = 5;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -112,7 +106,7 @@ int main(int argc, char *argv[])
         if (rep > 0)
             theirs.push_back(timer.nsecsElapsed() / 1e6);
     }
-    const double a = median(ours), b = median(theirs);
+    const double a = BenchServer::median(ours), b = BenchServer::median(theirs);
     std::printf("search, fetch and totals (ours):  %8.1f ms (median of %d)\n", a, Repetitions);
     std::printf("mariadb --batch > /dev/null:      %8.1f ms (median of %d)\n", b, Repetitions);
     std::printf("ratio ours / client:              %8.2f (target <= 1.10)\n", a / b);

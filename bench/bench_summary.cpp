@@ -29,12 +29,6 @@ namespace {
 
 constexpr int FirstCode = 1001;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The statement as the client gets it: the period's values written in.
 QString withPeriod(QStringList lines, QDate first, QDate last)
 {
@@ -159,7 +153,8 @@ int main(int argc, char *argv[])
     }
     std::printf("salespeople %d, item rows %d, sales %s\n", lines, items,
         qPrintable(DisplayFormat::amount(sales)));
-    const double a = median(ours), b = median(theirs), c = median(groupBy);
+    const double a = BenchServer::median(ours), b = BenchServer::median(theirs),
+                 c = BenchServer::median(groupBy);
     std::printf(
         "summary, rows fetched and added (ours): %8.1f ms (median of %d)\n", a, repetitions);
     std::printf("mariadb --batch, same rows > /dev/null:  %8.1f ms\n", b);

@@ -83,7 +83,10 @@ private:
     // A database of its own with the price fixture, and the command line
     // copied beside its settings.
     std::unique_ptr<TestDatabase> priceDatabase(QString *program);
-    static Run runProgram(const QString &program, const QStringList &args);
+    // The copy named, or the built one: run() is runProgram() on `cli`.
+    static Run runProgram(const QString &program, const QStringList &args,
+        const QString &locale = QStringLiteral("pt_BR.UTF-8"),
+        const QString &outputFile = QString());
 
     std::unique_ptr<TestDatabase> db;
     QString cli;
@@ -114,12 +117,15 @@ std::unique_ptr<TestDatabase> tst_Cli::priceDatabase(QString *program)
     return own;
 }
 
-tst_Cli::Run tst_Cli::runProgram(const QString &program, const QStringList &args)
+tst_Cli::Run tst_Cli::runProgram(const QString &program, const QStringList &args,
+    const QString &locale, const QString &outputFile)
 {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("LC_ALL"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
+    env.insert(QStringLiteral("LANG"), locale);
     process.setProcessEnvironment(env);
     process.start(program, args);
     process.waitForFinished(120000);
@@ -129,17 +135,7 @@ tst_Cli::Run tst_Cli::runProgram(const QString &program, const QStringList &args
 
 tst_Cli::Run tst_Cli::run(const QStringList &args, const QString &locale, const QString &outputFile)
 {
-    QProcess process;
-    if (!outputFile.isEmpty())
-        process.setStandardOutputFile(outputFile);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("LC_ALL"));
-    env.insert(QStringLiteral("LANG"), locale);
-    process.setProcessEnvironment(env);
-    process.start(cli, args);
-    process.waitForFinished(60000);
-    return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-        QString::fromUtf8(process.readAllStandardError()) };
+    return runProgram(cli, args, locale, outputFile);
 }
 
 // The reader of the output goes away before the rows come, as "| head" does:

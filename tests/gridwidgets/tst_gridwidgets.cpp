@@ -6,6 +6,7 @@
 #include "core/search/ItemListModel.h"
 #include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
+#include "FileDialogChoice.h"
 #include "gridmodel/GridRowModel.h"
 #include "gridwidgets/DataGrid.h"
 #include "gridwidgets/GridHeader.h"
@@ -305,12 +306,7 @@ void tst_GridWidgets::exportWritesWhatTheGridShows()
         filters = dialog->nameFilters();
         dialog->selectNameFilter(filters.last());
         // Typed without a suffix: the chosen type gives it.
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (name)
-            name->setText(folder.filePath(QStringLiteral("grade")));
-        else
-            dialog->selectFile(folder.filePath(QStringLiteral("grade")));
-        static_cast<QDialog *>(dialog)->accept();
+        chooseFile(dialog, folder.filePath(QStringLiteral("grade")));
         return true;
     });
     command.action()->trigger();
@@ -387,12 +383,7 @@ void tst_GridWidgets::exportWritesTheChosenFormat()
         const QString filter = ExportFormats::find(chosen)->filter();
         selected = dialog->nameFilters().contains(filter);
         dialog->selectNameFilter(filter);
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (name)
-            name->setText(folder.filePath(typed));
-        else
-            dialog->selectFile(folder.filePath(typed));
-        static_cast<QDialog *>(dialog)->accept();
+        chooseFile(dialog, folder.filePath(typed));
         return true;
     });
     command.action()->trigger();

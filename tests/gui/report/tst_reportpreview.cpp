@@ -1,4 +1,5 @@
 #include "BoxCatcher.h"
+#include "FileDialogChoice.h"
 #include "FormControl.h"
 #include "ModalCatcher.h"
 #include "support/ReportRecorder.h"
@@ -85,19 +86,6 @@ QString fileDialogName(QWidget *w)
     return dialog && !dialog->selectedFiles().isEmpty()
         ? QFileInfo(dialog->selectedFiles().first()).fileName()
         : QString();
-}
-
-// Types the path into the dialog's file name box and accepts, as a user
-// would. selectFile() does not fill the box while it has the focus, and
-// whether it has it yet depends on how fast the dialog came up.
-void chooseFile(QFileDialog *dialog, const QString &path)
-{
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    if (name)
-        name->setText(path);
-    else
-        dialog->selectFile(path);
-    static_cast<QDialog *>(dialog)->accept();
 }
 
 } // namespace
