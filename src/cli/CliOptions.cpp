@@ -433,6 +433,11 @@ CliOptions parseRepairCommand(const QStringList &arguments, bool zeroing)
 
 } // namespace
 
+const ExportFormat &CliOptions::exportFormat() const
+{
+    return *ExportFormats::find(format.isEmpty() ? QStringLiteral("tsv") : format);
+}
+
 CliOptions CliOptions::parse(const QStringList &arguments)
 {
     CliOptions options;

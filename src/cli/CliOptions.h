@@ -11,6 +11,8 @@
 
 namespace Sobrela {
 
+struct ExportFormat;
+
 // The command line of sobrela-cli: the command first ("search", "report",
 // "resumo", "historico", "desfazer", "corrigir" or "zerar"), then its options.
 // parse() throws UsageError for a line it cannot take, with the text the user
@@ -66,6 +68,9 @@ public:
     {
         return format.isEmpty() && outputFile.isEmpty() && columns.empty() && groups.empty();
     }
+
+    // The format asked for with --formato (checked by parse()), tsv without.
+    const ExportFormat &exportFormat() const;
 
     bool writesSomething() const
     {

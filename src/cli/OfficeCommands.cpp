@@ -59,8 +59,7 @@ void OfficeCommands::summary(const CliOptions &options)
     const SalesSummary summary
         = session.summarize(options.firstDay, options.lastDay, options.filter);
     const SalesSummaryTable table(summary);
-    const ExportFormat &format
-        = *ExportFormats::find(options.format.isEmpty() ? QStringLiteral("tsv") : options.format);
+    const ExportFormat &format = options.exportFormat();
     ExportOptions exportOptions;
     exportOptions.separator = options.separator;
     const SalesSummary::Line &t = summary.total();

@@ -73,8 +73,7 @@ void writeSearchTable(const CliOptions &options, const SalesSession &session)
     const GridExportTable table(rows, items, columns);
     // Without --formato, the search's own form for scripts: TSV with the
     // values as they are.
-    const ExportFormat &format
-        = *ExportFormats::find(options.format.isEmpty() ? QStringLiteral("tsv") : options.format);
+    const ExportFormat &format = options.exportFormat();
     ExportOptions exportOptions;
     exportOptions.separator = options.separator;
     exportOptions.formulas
