@@ -5,6 +5,7 @@
 #include "core/journal/PriceJournal.h"
 #include "core/prices/TableZeroing.h"
 #include "core/session/SalesSession.h"
+#include "ResultReads.h"
 #include "TestDatabase.h"
 #include "TestFileAccess.h"
 #include "TestMain.h"
@@ -460,12 +461,6 @@ void tst_Cli::refusedOutputs()
 }
 
 namespace {
-
-qint64 integerAt(const ResultSet &rows, int row, int column)
-{
-    return rows.columnType(column) == FieldType::Integer ? rows.int32At(row, column)
-                                                         : rows.int64At(row, column);
-}
 
 // A value as the shortest text that reads back exactly ("null" for none).
 QString exact(const std::optional<double> &value)

@@ -1,5 +1,6 @@
 #include "core/data/DbError.h"
 #include "core/data/ResultSet.h"
+#include "ResultReads.h"
 #include "TestCertificates.h"
 #include "TestDatabase.h"
 #include "TestFileAccess.h"
@@ -33,15 +34,6 @@ namespace {
 // A throwaway account whose password holds the characters that option files
 // treat specially.
 constexpr char SpecialPassword[] = "a#b\"c\\d";
-
-QString firstValue(DbConnection &connection, const QString &sql)
-{
-    ResultSet result;
-    connection.run(sql, {}, &result);
-    if (result.rowCount() == 0 || result.isNull(0, 0))
-        return QString();
-    return result.textAt(0, 0);
-}
 
 void writeOwnerOnly(const QString &path, const QByteArray &contents)
 {
@@ -563,7 +555,7 @@ void tst_Connection::optionFileReadAsTheMariadbClientReadsIt()
     const std::unique_ptr<DbConnection> connection = openWithSettings(&error);
     QCOMPARE(connection != nullptr, accepted);
     if (connection)
-        QCOMPARE(firstValue(*connection, QStringLiteral("select database()")), m_db->name());
+        QCOMPARE(firstText(*connection, QStringLiteral("select database()")), m_db->name());
     QVERIFY(!error.contains(TestServer::instance().password()));
 }
 
@@ -588,7 +580,7 @@ void tst_Connection::hashingMethodsLogIn()
     QString error;
     const std::unique_ptr<DbConnection> connection = openWithSettings(&error);
     QVERIFY2(connection, qPrintable(error));
-    QCOMPARE(firstValue(*connection, QStringLiteral("select current_user()")),
+    QCOMPARE(firstText(*connection, QStringLiteral("select current_user()")),
         account + QStringLiteral("@127.0.0.1"));
 }
 

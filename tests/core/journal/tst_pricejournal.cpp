@@ -7,6 +7,7 @@
 #include "core/prices/TableZeroing.h"
 #include "core/search/ItemRow.h"
 #include "core/search/ItemSearch.h"
+#include "ResultReads.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestServer.h"
@@ -84,12 +85,6 @@ QString text(const std::optional<double> &value)
     return value ? QString::number(*value, 'g', 17) : QStringLiteral("null");
 }
 
-qint64 number(const ResultSet &rows, int row, int column)
-{
-    return rows.columnType(column) == FieldType::Integer ? rows.int32At(row, column)
-                                                         : rows.int64At(row, column);
-}
-
 QList<qint64> codesOf(const QList<PriceJournal::Item> &items)
 {
     QList<qint64> codes;
@@ -149,7 +144,7 @@ qint64 tst_PriceJournal::count(DbConnection &on, const QString &sql)
         QTest::qFail(error.what(), __FILE__, __LINE__);
         return -1;
     }
-    return rows.rowCount() == 0 || rows.isNull(0, 0) ? 0 : number(rows, 0, 0);
+    return rows.rowCount() == 0 || rows.isNull(0, 0) ? 0 : integerAt(rows, 0, 0);
 }
 
 bool tst_PriceJournal::waitsForLock()
@@ -173,7 +168,7 @@ bool tst_PriceJournal::waitsForLock()
     for (const QString &transaction : monitor.split(QStringLiteral("---TRANSACTION"))) {
         for (int r = 0; r < ids.rowCount(); ++r) {
             if (transaction.contains(QStringLiteral("LOCK WAIT"))
-                && transaction.contains(QStringLiteral("thread id %1,").arg(number(ids, r, 0))))
+                && transaction.contains(QStringLiteral("thread id %1,").arg(integerAt(ids, r, 0))))
                 return true;
         }
     }
@@ -361,7 +356,7 @@ void tst_PriceJournal::journalInsertFailsAtKthItem()
     ResultSet runs;
     DB_TRY(db->admin().run(
         QStringLiteral("select max(id) from %1.execucoes").arg(db->journalName()), {}, &runs));
-    const qint64 run = number(runs, 0, 0);
+    const qint64 run = integerAt(runs, 0, 0);
     const QList<PriceJournal::Item> recorded = journal.items(run);
     QCOMPARE(codesOf(recorded), [&] {
         QList<qint64> first = listed.mid(0, k - 1);
@@ -531,7 +526,7 @@ void tst_PriceJournal::serverKilledInsideAnItem()
                     " if new.coditem = 3 then set @held = get_lock('sobrela_hold', 600); end if"));
     ResultSet locked;
     DB_TRY(own.admin().run(QStringLiteral("select get_lock('sobrela_hold', 10)"), {}, &locked));
-    QCOMPARE(number(locked, 0, 0), qint64(1));
+    QCOMPARE(integerAt(locked, 0, 0), qint64(1));
     const QMap<qint64, QString> before = prices(own.admin());
 
     QString failure;
@@ -555,7 +550,7 @@ void tst_PriceJournal::serverKilledInsideAnItem()
         own.admin().run(QStringLiteral("select count(*) from information_schema.processlist "
                                        "where state = 'User lock'"),
             {}, &rows);
-        return number(rows, 0, 0) == 1;
+        return integerAt(rows, 0, 0) == 1;
     };
     QTRY_VERIFY_WITH_TIMEOUT(waiting(), 60000);
     QFile pidFile(server.dir() + QStringLiteral("/mysqld.pid"));
@@ -617,7 +612,7 @@ void tst_PriceJournal::abandonedRunIsMarkedLiveRunIsNot()
                      .toUtf8()));
     ResultSet locked;
     DB_TRY(db->admin().run(QStringLiteral("select get_lock('%1', 10)").arg(hold), {}, &locked));
-    QCOMPARE(number(locked, 0, 0), qint64(1));
+    QCOMPARE(integerAt(locked, 0, 0), qint64(1));
     PriceCorrection::Outcome outcome;
     QString failure;
     std::thread walker = correctAside(false, &outcome, &failure);

@@ -6,6 +6,7 @@
 #include "core/session/SalesSession.h"
 #include "FormControl.h"
 #include "gui/browse/MainWindow.h"
+#include "ResultReads.h"
 #include "TestCertificates.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -26,13 +27,6 @@ using namespace Sobrela;
 namespace {
 
 const char *const Lagging = "A réplica de leitura está atrasada; lendo do servidor principal.";
-
-QString firstText(DbConnection &connection, const QString &sql)
-{
-    ResultSet rows;
-    connection.run(sql, {}, &rows);
-    return rows.rowCount() > 0 && !rows.isNull(0, 0) ? rows.textAt(0, 0) : QString();
-}
 
 // What the session says about where its reads go, in order.
 struct Notices
