@@ -100,6 +100,8 @@ ReadConnection::Gate ReadConnection::askReplica(const QString &position)
 qint64 ReadConnection::run(
     const QString &sql, const std::vector<const SqlParam *> &params, ResultSet *result)
 {
+    if (m_primaryOnly > 0)
+        return readFromPrimary(sql, params, result);
     if (m_beforeFirstRead) {
         try {
             m_beforeFirstRead();

@@ -67,6 +67,25 @@ public:
     // Whether the last read was answered by the replica.
     bool lastReadFromReplica() const { return m_lastFromReplica; }
 
+    // While one is alive, every read goes to the primary, with no notice
+    // (nothing is wrong with the replica): the reads of work that stores what
+    // it read, so that it acts on the primary's own rows.
+    class PrimaryOnly
+    {
+    public:
+        explicit PrimaryOnly(ReadConnection &reads)
+            : m_reads(reads)
+        {
+            ++m_reads.m_primaryOnly;
+        }
+        ~PrimaryOnly() { --m_reads.m_primaryOnly; }
+        PrimaryOnly(const PrimaryOnly &) = delete;
+        PrimaryOnly &operator=(const PrimaryOnly &) = delete;
+
+    private:
+        ReadConnection &m_reads;
+    };
+
     // The check before a replica read, as sent: the primary's position (null
     // without a binary log), then, on the replica, whether it runs and has
     // reached that position within the given seconds (null when stopped, 0
@@ -94,6 +113,7 @@ private:
     std::function<void()> m_beforeFirstRead;
     std::function<void(const QString &)> m_notify;
 
+    int m_primaryOnly = 0; // PrimaryOnly scopes alive
     bool m_lagging = false;
     bool m_noticed = false;
     QElapsedTimer m_unreachableSince; // valid while the replica is left alone

@@ -14,6 +14,8 @@
 #include "TestMain.h"
 #include "TestServer.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -65,6 +67,9 @@ private Q_SLOTS:
     void lagBeyondTheWaitReadsThePrimary();
     void changeMadeElsewhereIsReadCurrent_data();
     void changeMadeElsewhereIsReadCurrent();
+    void commandLineActsOnWhatTheOrderServerHolds_data();
+    void commandLineActsOnWhatTheOrderServerHolds();
+    void windowCorrectsWhatTheOrderServerHolds();
     void primaryWithoutBinaryLogIsReadItself();
     void replicaCertificateMustNameIt_data();
     void replicaCertificateMustNameIt();
@@ -437,6 +442,107 @@ void tst_Replica::changeMadeElsewhereIsReadCurrent()
     DB_TRY(edit->read(items.firstKey()));
     QCOMPARE(edit->value(), std::optional<double>(1.0));
     QCOMPARE(notices.said, QStringList { QString::fromUtf8(Lagging) });
+}
+
+void tst_Replica::commandLineActsOnWhatTheOrderServerHolds_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<int>("notices");
+    const QStringList period { "--de", "2026-03-10", "--ate", "2026-03-15" };
+    const QStringList ana = QStringList { "--vendedor", "1" } + period;
+    QTest::newRow("search") << (QStringList { "search" } + ana) << 1;
+    QTest::newRow("resumo") << (QStringList { "resumo" } + period) << 1;
+    QTest::newRow("corrigir") << (QStringList { "corrigir" } + ana) << 0;
+    QTest::newRow("zerar") << (QStringList { "zerar" } + ana) << 0;
+    QTest::newRow("corrigir --confirmar") << (QStringList { "corrigir", "--confirmar" } + ana) << 0;
+}
+
+// The replica behind a change another user made: sobrela-cli prints what the
+// order server holds, the reads saying once on standard error that they went
+// there; a repair reads only there, so it says nothing of the replica, and
+// stores over the prices the order server holds, none kept as changed.
+void tst_Replica::commandLineActsOnWhatTheOrderServerHolds()
+{
+    QFETCH(QStringList, command);
+    QFETCH(int, notices);
+    delayReplica();
+    changeOnPrimary("update pedidoitens set ptabela = ptabela + 1 where codfunc = 1");
+    // What the order server's data gives, shown without the replica.
+    db->writeSetting(QStringLiteral("sobrela.cnf"), m_options);
+    QStringList shown = command;
+    shown.removeAll(QStringLiteral("--confirmar"));
+    const CliRun expected = runCli(shown);
+    QCOMPARE(expected.err, QStringList());
+    QCOMPARE(expected.status, 0);
+
+    useReplica(replicaAddress(), "0.5");
+    const CliRun run = runCli(command);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.size(), notices);
+    for (const QString &line : run.err)
+        QVERIFY2(line.contains(QStringLiteral("atrasada")), qPrintable(line));
+    if (shown == command) {
+        QCOMPARE(run.out, expected.out);
+        return;
+    }
+    // Stored: each item with the price the order server held before it.
+    const QByteArray items = expected.out.left(expected.out.indexOf("total\t"));
+    QVERIFY(items.count('\n') > 1);
+    QCOMPARE(run.out.left(items.size()), items);
+    for (const QByteArray &line : items.split('\n').mid(1, items.count('\n') - 1)) {
+        const QList<QByteArray> fields = line.split('\t');
+        QCOMPARE(fields.at(2), QByteArray("1"));
+        QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem = %1")
+                               .arg(QString::fromLatin1(fields.at(0)))),
+            fields.at(3).toDouble());
+    }
+}
+
+// A search the replica served, then the replica falls behind a change
+// another user made: "Corrigir" lists the items again from the order server
+// and walks those, so it stores every price the order server's data calls
+// for, none kept as changed by someone else.
+void tst_Replica::windowCorrectsWhatTheOrderServerHolds()
+{
+    // Every item's price as the correction finds it, from the order server alone.
+    db->writeSetting(QStringLiteral("sobrela.cnf"), m_options);
+    QMap<qint64, double> expected;
+    {
+        SalesSession reference(db->settings());
+        search(reference);
+        QList<PriceJournal::Item> items;
+        DB_TRY(items = reference.previewCorrection(false));
+        for (const PriceJournal::Item &item : items)
+            expected.insert(item.coditem, item.newValue.value_or(-1.0));
+    }
+    QVERIFY(!expected.isEmpty());
+    useReplica(replicaAddress(), "0.5");
+
+    BoxCatcher boxes;
+    MainWindow window(db->settings());
+    control<QDateEdit>(window, "dt1")->setDate(FirstDay);
+    control<QDateEdit>(window, "dt2")->setDate(LastDay);
+    control<QPushButton>(window, "btnPesquisa")->click();
+    SqlQuery *items = control<SqlQuery>(window, "qryLista");
+    QCOMPARE(items->recordCount(), expected.size());
+    QLabel *notice = control<QLabel>(window, "lblLeitura");
+    QCOMPARE(notice->text(), QString());
+
+    delayReplica();
+    changeOnPrimary("update pedidoitens set ptabela = ptabela + 1 where codfunc = 1");
+    control<QCheckBox>(window, "CheckBox1")->setChecked(false);
+    control<QPushButton>(window, "btnCorrigir")->click();
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+    QCOMPARE(onPrimary(expected), expected);
+    // The search after it read the new prices from the primary, the replica
+    // being behind them.
+    QVERIFY2(notice->text().contains(QStringLiteral("atrasada")), qPrintable(notice->text()));
+    QMap<qint64, double> shown;
+    const SqlField code = items->fieldByName(QStringLiteral("coditem"));
+    const SqlField price = items->fieldByName(QStringLiteral("ptabela"));
+    for (int row = 0; row < items->recordCount(); ++row)
+        shown.insert(code.largeIntAt(row), price.floatAt(row));
+    QCOMPARE(shown, expected);
 }
 
 // An order server that keeps no binary log has no position a replica could
