@@ -1,5 +1,5 @@
 // What asking the primary for its position costs a read the replica serves:
-// a salesperson's search of a few hundred items, read through the session
+// a salesperson's search of a few hundred items, read through the session's reads
 // (the primary's @@gtid_binlog_pos, the replica's check and wait, the search
 // on the replica) against the same check and search on the replica with the
 // position already known, in alternating rounds of the same run, on a primary
@@ -31,7 +31,7 @@ using namespace Sobrela;
 
 namespace {
 
-constexpr int Rounds = 300;
+constexpr int Rounds = 400;
 const QDate FirstDay(2026, 3, 1);
 const QDate LastDay(2026, 3, 31);
 
@@ -125,24 +125,34 @@ int main(int argc, char *argv[])
         readKnown();
 
         std::vector<double> asked, baseline, positionAlone;
-        for (int round = 0; round < Rounds; ++round) {
+        // The read as the session makes it, through its reads, on a query of its own
+        // (no grid model listening, as the baseline has none).
+        SqlQuery viaReads(&session.readConnection(), QStringLiteral("qryLista"));
+        ItemRow::declareFields(viaReads);
+        const auto readAsked = [&] {
+            ItemSearch::run(viaReads, 1, FirstDay, LastDay, ItemSearch::AllOrders);
+            if (!session.readConnection().lastReadFromReplica())
+                throw Error(QStringLiteral("the replica did not serve a search"));
+        };
+        const auto timed = [](const auto &work) {
             QElapsedTimer timer;
             timer.start();
-            session.search(1, FirstDay, LastDay, ItemSearch::AllOrders);
-            asked.push_back(timer.nsecsElapsed() / 1e6);
-            if (!session.readConnection().lastReadFromReplica()) {
-                std::fprintf(stderr, "the replica did not serve a search\n");
-                return 1;
+            work();
+            return timer.nsecsElapsed() / 1e6;
+        };
+        // Each goes first in every other round, so that neither gains by its place.
+        for (int round = 0; round < Rounds; ++round) {
+            if (round % 2 == 0) {
+                asked.push_back(timed(readAsked));
+                baseline.push_back(timed(readKnown));
+            } else {
+                baseline.push_back(timed(readKnown));
+                asked.push_back(timed(readAsked));
             }
-            timer.restart();
-            readKnown();
-            baseline.push_back(timer.nsecsElapsed() / 1e6);
-            timer.restart();
-            position(session.connection());
-            positionAlone.push_back(timer.nsecsElapsed() / 1e6);
+            positionAlone.push_back(timed([&session] { position(session.connection()); }));
         }
         const double a = BenchServer::median(asked), b = BenchServer::median(baseline);
-        std::printf("rows per search:                             %8d\n", session.itemCount());
+        std::printf("rows per search:                             %8d\n", viaReads.recordCount());
         std::printf(
             "replica read, primary's position asked:      %8.3f ms (median of %d)\n", a, Rounds);
         std::printf(
