@@ -103,8 +103,6 @@ public:
     const std::optional<Selection> &searched() const { return m_searched; }
     // Whether the last search succeeded and its items are still open.
     bool hasSearchResult() const;
-    // Whether the replica listed the items of the last search.
-    bool itemsFromReplica() const { return m_itemsFromReplica; }
     // Lists the last search's items again from the primary when the replica
     // listed them: a repair acts on rows read where it stores. Returns
     // whether it searched again (the items and totals are new then); throws
@@ -224,7 +222,7 @@ private:
     qint32 m_currentSalesperson = 0;
     std::optional<ItemSearch::Totals> m_totals;
     std::optional<Selection> m_searched;
-    bool m_itemsFromReplica = false;
+    bool m_itemsFromReplica = false; // the replica listed them
     // What the last search listed, for the correction's journal.
     PriceJournal::RunHeader m_runHeader;
     std::unique_ptr<PriceJournal> m_journal;
