@@ -57,37 +57,40 @@ qint64 ReadConnection::readFromPrimary(
     return m_primary.run(sql, params, result);
 }
 
-QString ReadConnection::positionToWaitFor()
+QString ReadConnection::positionStatement()
 {
-    // Asked at the read rather than after every commit, which would cost a
-    // round trip per item of a correction. The session's own last GTID is
-    // the exact one; after a reconnection it is empty, and everything the
-    // primary has logged is waited for instead.
-    if (m_primary.writeCount() != m_writesSeen) {
-        const quint64 writes = m_primary.writeCount();
-        ResultSet position;
-        m_primary.run(QStringLiteral("select coalesce(nullif(@@last_gtid, ''), @@gtid_binlog_pos)"),
-            {}, &position);
-        m_position
-            = position.rowCount() > 0 && !position.isNull(0, 0) ? position.textAt(0, 0) : QString();
-        m_writesSeen = writes;
-    }
-    return m_position;
+    return QStringLiteral("select if(@@log_bin, @@gtid_binlog_pos, null)");
 }
 
-ReadConnection::Gate ReadConnection::askReplica()
+QString ReadConnection::replicaCheckStatement()
 {
-    SqlParam position;
-    position.setText(positionToWaitFor());
+    return QStringLiteral("select cast(case when (select variable_value from "
+                          "information_schema.global_status where variable_name = "
+                          "'SLAVE_RUNNING') = 'ON' then master_gtid_wait(?, ?) end as char)");
+}
+
+std::optional<QString> ReadConnection::positionToWaitFor()
+{
+    // Asked afresh for every read, not only after this session's writes: a
+    // change someone else made a moment ago must be seen as well. Everything
+    // the primary has logged, in every domain; empty when it has logged
+    // nothing yet, and then there is nothing to wait for.
+    ResultSet position;
+    m_primary.run(positionStatement(), {}, &position);
+    if (position.rowCount() == 0 || position.isNull(0, 0))
+        return std::nullopt;
+    return position.textAt(0, 0);
+}
+
+ReadConnection::Gate ReadConnection::askReplica(const QString &position)
+{
+    SqlParam waitFor;
+    waitFor.setText(position);
     // While it lags, only whether it has caught up: the wait was spent once.
     SqlParam seconds;
     seconds.setDouble(m_lagging ? 0.0 : m_waitMs / 1000.0);
     ResultSet answer;
-    m_replica->run(QStringLiteral("select cast(case when (select variable_value from "
-                                  "information_schema.global_status where variable_name = "
-                                  "'SLAVE_RUNNING') = 'ON' then master_gtid_wait(?, ?) end "
-                                  "as char)"),
-        { &position, &seconds }, &answer);
+    m_replica->run(replicaCheckStatement(), { &waitFor, &seconds }, &answer);
     if (answer.rowCount() == 0 || answer.isNull(0, 0))
         return Gate::Stopped;
     m_lagging = answer.textAt(0, 0) != QLatin1String("0");
@@ -97,6 +100,8 @@ ReadConnection::Gate ReadConnection::askReplica()
 qint64 ReadConnection::run(
     const QString &sql, const std::vector<const SqlParam *> &params, ResultSet *result)
 {
+    if (m_primaryOnly > 0)
+        return readFromPrimary(sql, params, result);
     if (m_beforeFirstRead) {
         try {
             m_beforeFirstRead();
@@ -116,39 +121,45 @@ qint64 ReadConnection::run(
         m_unreachableSince.invalidate();
     }
     // The position comes from the primary, whose failure is the read's own.
-    positionToWaitFor();
+    const std::optional<QString> position = positionToWaitFor();
 
     QString problem;
     bool unreachable = false;
-    try {
-        switch (askReplica()) {
-        case Gate::InStep:
-            break;
-        case Gate::Lagging:
-            problem = tr("A réplica de leitura está atrasada; lendo do servidor principal.");
-            break;
-        case Gate::Stopped:
-            problem = tr("A réplica de leitura (%1) está com a replicação parada; lendo do "
-                         "servidor principal.")
-                          .arg(m_replicaName);
-            break;
-        }
-        if (problem.isEmpty()) {
-            const qint64 rows = m_replica->run(sql, params, result);
-            m_lastFromReplica = true;
-            if (m_noticed) {
-                m_noticed = false;
-                if (m_notify)
-                    m_notify(QString());
+    if (!position) {
+        problem = tr("A réplica de leitura (%1) não pode ser conferida: o servidor principal não "
+                     "grava log binário; lendo do servidor principal.")
+                      .arg(m_replicaName);
+    } else {
+        try {
+            switch (askReplica(*position)) {
+            case Gate::InStep:
+                break;
+            case Gate::Lagging:
+                problem = tr("A réplica de leitura está atrasada; lendo do servidor principal.");
+                break;
+            case Gate::Stopped:
+                problem = tr("A réplica de leitura (%1) está com a replicação parada; lendo do "
+                             "servidor principal.")
+                              .arg(m_replicaName);
+                break;
             }
-            return rows;
+            if (problem.isEmpty()) {
+                const qint64 rows = m_replica->run(sql, params, result);
+                m_lastFromReplica = true;
+                if (m_noticed) {
+                    m_noticed = false;
+                    if (m_notify)
+                        m_notify(QString());
+                }
+                return rows;
+            }
+        } catch (const Error &error) {
+            // Not opened, or lost: no use trying it again at every read.
+            unreachable = !m_replica->isOpen();
+            problem = tr("A réplica de leitura (%1) não pôde ser usada; lendo do servidor "
+                         "principal. (%2)")
+                          .arg(m_replicaName, error.message());
         }
-    } catch (const Error &error) {
-        // Not opened, or lost: no use trying it again at every read.
-        unreachable = !m_replica->isOpen();
-        problem = tr("A réplica de leitura (%1) não pôde ser usada; lendo do servidor principal. "
-                     "(%2)")
-                      .arg(m_replicaName, error.message());
     }
     if (unreachable)
         m_unreachableSince.start();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Sobrela {
 
@@ -17,19 +18,24 @@ class DbConnection;
 // the same work, go to the primary's own connection, never through here; a
 // statement other than a read given here goes to the primary all the same.
 //
-// A read sees what this session wrote: after a write on the primary (its
-// writeCount() moved), the next read takes the primary's last GTID and lets
-// the replica wait for it (MASTER_GTID_WAIT) up to the wait limit. The replica
-// is also asked whether its replication runs (Slave_running, the default
-// replication connection); a stopped replica falls behind without bound.
+// A read served by the replica is never older than the primary at the time
+// of the read: before each one the primary is asked what it has logged
+// (@@gtid_binlog_pos, every replication domain), and the replica waits until
+// it has applied that (MASTER_GTID_WAIT), up to the wait limit. So it sees
+// this session's writes and everyone else's alike, in a fresh session too.
+// The replica is also asked whether its replication runs (Slave_running, the
+// default replication connection); a stopped replica falls behind without
+// bound. A primary that keeps no binary log has no position to wait for: no
+// replica can follow it, so the server named as one cannot be vouched for.
 //
 // The replica never fails a read: when it lags beyond the limit, has its
-// replication stopped, cannot be reached or fails the statement, the read goes
-// to the primary, and the notice handler hears why, once until the replica
-// serves a read again (then it hears an empty text). While the replica lags,
-// the next reads only check whether it has caught up, without waiting again;
-// one that cannot be opened is left alone for a minute. Failures of the
-// primary are thrown as they are.
+// replication stopped, cannot be checked, cannot be reached or fails the
+// statement, the read goes to the primary, and the notice handler hears why,
+// once until the replica serves a read again (then it hears an empty text).
+// While the replica lags, the next reads only check whether it has caught up
+// with the primary's position of their own time, without waiting again; one
+// that cannot be opened is left alone for a minute. Failures of the primary
+// (its position included) are thrown as they are.
 class ReadConnection : public StatementRunner
 {
 public:
@@ -61,13 +67,40 @@ public:
     // Whether the last read was answered by the replica.
     bool lastReadFromReplica() const { return m_lastFromReplica; }
 
+    // While one is alive, every read goes to the primary, with no notice
+    // (nothing is wrong with the replica): the reads of work that stores what
+    // it read, so that it acts on the primary's own rows.
+    class PrimaryOnly
+    {
+    public:
+        explicit PrimaryOnly(ReadConnection &reads)
+            : m_reads(reads)
+        {
+            ++m_reads.m_primaryOnly;
+        }
+        ~PrimaryOnly() { --m_reads.m_primaryOnly; }
+        PrimaryOnly(const PrimaryOnly &) = delete;
+        PrimaryOnly &operator=(const PrimaryOnly &) = delete;
+
+    private:
+        ReadConnection &m_reads;
+    };
+
+    // The check before a replica read, as sent: the primary's position (null
+    // without a binary log), then, on the replica, whether it runs and has
+    // reached that position within the given seconds (null when stopped, 0
+    // when reached, -1 when not).
+    static QString positionStatement();
+    static QString replicaCheckStatement();
+
     // How long a replica that could not be reached is left alone.
     static constexpr qint64 RetryAfterMs = 60 * 1000;
 
 private:
     enum class Gate { InStep, Lagging, Stopped };
-    Gate askReplica();
-    QString positionToWaitFor();
+    Gate askReplica(const QString &position);
+    // The primary's position; none when it keeps no binary log.
+    std::optional<QString> positionToWaitFor();
     qint64 readFromPrimary(
         const QString &sql, const std::vector<const SqlParam *> &params, ResultSet *result);
     void notice(const QString &message);
@@ -80,8 +113,7 @@ private:
     std::function<void()> m_beforeFirstRead;
     std::function<void(const QString &)> m_notify;
 
-    quint64 m_writesSeen = 0;
-    QString m_position; // the primary's GTID the replica must have applied
+    int m_primaryOnly = 0; // PrimaryOnly scopes alive
     bool m_lagging = false;
     bool m_noticed = false;
     QElapsedTimer m_unreachableSince; // valid while the replica is left alone

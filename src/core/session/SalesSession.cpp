@@ -142,6 +142,7 @@ ItemSearch::Totals SalesSession::search(
 {
     m_totals.reset();
     m_searched.reset();
+    m_itemsFromReplica = false;
     m_runHeader = PriceJournal::RunHeader();
     m_runHeader.firstDay = firstDay;
     m_runHeader.lastDay = lastDay;
@@ -152,13 +153,26 @@ ItemSearch::Totals SalesSession::search(
     const qint32 code = salespersonCode(salesperson);
     m_runHeader.salesperson = code;
     m_totals = ItemSearch::run(*m_items, code, firstDay, lastDay, filterPosition);
-    m_searched = Selection { code, firstDay, lastDay };
+    m_itemsFromReplica = m_reads.lastReadFromReplica();
+    m_searched = Selection { code, firstDay, lastDay, filterPosition };
     return *m_totals;
 }
 
 bool SalesSession::hasSearchResult() const
 {
     return m_searched && m_items->isActive();
+}
+
+bool SalesSession::relistFromPrimary()
+{
+    if (!m_itemsFromReplica || !hasSearchResult())
+        return false;
+    // The replica's rows were current when read, but a repair goes by the
+    // rows of the server it stores on, as read there now.
+    const Selection searched = *m_searched;
+    const ReadConnection::PrimaryOnly onPrimary(m_reads);
+    search(searched.salesperson, searched.firstDay, searched.lastDay, searched.filterPosition);
+    return true;
 }
 
 SalesChartData SalesSession::chartOfItems() const
@@ -209,6 +223,7 @@ PriceCorrection::Outcome SalesSession::correctPrices(const std::function<bool()>
     const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn,
     const PriceCorrection::ItemReport &report)
 {
+    relistFromPrimary();
     PriceCorrection correction(&m_connection);
     PriceJournal::RunHeader header = m_runHeader;
     header.operation = PriceJournal::Operation::Correction;
@@ -221,6 +236,7 @@ PriceCorrection::Outcome SalesSession::correctPrices(const std::function<bool()>
 QList<PriceJournal::Item> SalesSession::previewCorrection(
     bool onlyZero, const std::function<void(int)> &progress)
 {
+    relistFromPrimary();
     QList<PriceJournal::Item> items;
     PriceCorrection correction(&m_connection);
     correction.setPreview(true);
@@ -257,6 +273,9 @@ ItemSearch::Totals SalesSession::totalsWith(const QList<PriceJournal::Item> &pri
 
 SalesSession::RepairOutcome SalesSession::repair(const Repair &repair)
 {
+    // What it lists is what it stores over, and what it shows of it: all of
+    // it as the primary has it now, the replica left out.
+    const ReadConnection::PrimaryOnly onPrimary(m_reads);
     listSalespeople();
     if (!isListedSalesperson(repair.salesperson))
         throw Error(tr("vendedor %1 não existe").arg(repair.salesperson));

@@ -98,10 +98,16 @@ public:
         qint32 salesperson = 0;
         QDate firstDay;
         QDate lastDay;
+        int filterPosition = 0;
     };
     const std::optional<Selection> &searched() const { return m_searched; }
     // Whether the last search succeeded and its items are still open.
     bool hasSearchResult() const;
+    // Lists the last search's items again from the primary when the replica
+    // listed them: a repair acts on rows read where it stores. Returns
+    // whether it searched again (the items and totals are new then); throws
+    // as search() does.
+    bool relistFromPrimary();
     // The chart of the listed items over the searched period; needs hasSearchResult().
     SalesChartData chartOfItems() const;
     // The name of a salesperson of the list; empty when the list has none by that code.
@@ -117,13 +123,14 @@ public:
     SalesChartData chartOfAll(QDate firstDay, QDate lastDay, int filterPosition);
 
     // The correction of the listed items' table prices, walking the item
-    // result set (see PriceCorrection::run).
+    // result set (see PriceCorrection::run), listed again from the primary
+    // first when the replica listed it (see relistFromPrimary()).
     // `report`, when given, hears of every item stored.
     PriceCorrection::Outcome correctPrices(const std::function<bool()> &onlyZero,
         const std::function<void(int)> &progress, const std::function<bool()> &mayGoOn,
         const PriceCorrection::ItemReport &report = {});
     // What the correction would store on the listed items now, item by item,
-    // storing nothing.
+    // storing nothing; listed again from the primary first, as above.
     QList<PriceJournal::Item> previewCorrection(
         bool onlyZero, const std::function<void(int)> &progress = {});
     // Zeroes the table prices of the salesperson's items in the period;
@@ -138,7 +145,8 @@ public:
 
     // A whole repair of one salesperson's period, as sobrela-cli's corrigir
     // and zerar ask for it: the search, then the correction (or the zeroing)
-    // shown or stored, then the totals after it.
+    // shown or stored, then the totals after it. Every read of it goes to the
+    // primary, which it stores on.
     struct Repair
     {
         bool zeroing = false; // else the correction
@@ -214,6 +222,7 @@ private:
     qint32 m_currentSalesperson = 0;
     std::optional<ItemSearch::Totals> m_totals;
     std::optional<Selection> m_searched;
+    bool m_itemsFromReplica = false; // the replica listed them
     // What the last search listed, for the correction's journal.
     PriceJournal::RunHeader m_runHeader;
     std::unique_ptr<PriceJournal> m_journal;

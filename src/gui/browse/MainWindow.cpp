@@ -416,6 +416,11 @@ void MainWindow::search()
         m_sobrelaTotal->clear();
         throw;
     }
+    showTotals(totals);
+}
+
+void MainWindow::showTotals(const ItemSearch::Totals &totals)
+{
     m_salesTotal->setText(DisplayFormat::amount(totals.sales));
     m_sobrelaTotal->setText(DisplayFormat::amount(totals.sobrela));
     placeRightAnchored();
@@ -465,8 +470,15 @@ void MainWindow::correctPrices()
     constexpr qint64 LongestPauseNs = 1'000'000'000;
     QElapsedTimer sinceEvents;
     qint64 pauseNs = 0;
-    const int rows = m_session->itemCount();
+    int rows = m_session->itemCount();
     try {
+        // Items the replica listed are listed again from the order server,
+        // which the correction stores on; the grid and the gauge show those.
+        if (m_session->relistFromPrimary()) {
+            rows = m_session->itemCount();
+            m_progress->setMaxValue(rows);
+            showTotals(*m_session->totals());
+        }
         outcome = m_session->correctPrices([this] { return m_onlyZeroCheck->isChecked(); },
             [&](int row) {
                 m_progress->setProgress(row);

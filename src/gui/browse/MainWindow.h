@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/search/ItemSearch.h"
 #include "core/settings/ConnectionSettings.h"
 #include "LookupComboBox.h"
 
@@ -139,6 +140,7 @@ private:
     void nameControls();
     void wireEvents();
     void placeRightAnchored();
+    void showTotals(const ItemSearch::Totals &totals);
     int px(int pixelsAt96Dpi) const;
     // The salesperson the selector shows; none while it shows none.
     std::optional<qint32> chosenSalesperson() const;

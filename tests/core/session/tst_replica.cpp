@@ -2,8 +2,10 @@
 #include "core/data/ReadConnection.h"
 #include "core/data/ResultSet.h"
 #include "core/data/SqlQuery.h"
+#include "core/prices/ItemPriceEdit.h"
 #include "core/search/ItemSearch.h"
 #include "core/session/SalesSession.h"
+#include "core/summary/SalesSummary.h"
 #include "FormControl.h"
 #include "gui/browse/MainWindow.h"
 #include "ResultReads.h"
@@ -12,6 +14,8 @@
 #include "TestMain.h"
 #include "TestServer.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -20,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Sobrela;
@@ -27,6 +32,9 @@ using namespace Sobrela;
 namespace {
 
 const char *const Lagging = "A réplica de leitura está atrasada; lendo do servidor principal.";
+
+const QDate FirstDay(2026, 3, 10);
+const QDate LastDay(2026, 3, 15);
 
 // What the session says about where its reads go, in order.
 struct Notices
@@ -57,12 +65,30 @@ private Q_SLOTS:
     void replicaOutReadsThePrimaryAndSaysSoOnce_data();
     void replicaOutReadsThePrimaryAndSaysSoOnce();
     void lagBeyondTheWaitReadsThePrimary();
+    void changeMadeElsewhereIsReadCurrent_data();
+    void changeMadeElsewhereIsReadCurrent();
+    void commandLineActsOnWhatTheOrderServerHolds_data();
+    void commandLineActsOnWhatTheOrderServerHolds();
+    void windowCorrectsWhatTheOrderServerHolds();
+    void primaryWithoutBinaryLogIsReadItself();
     void replicaCertificateMustNameIt_data();
     void replicaCertificateMustNameIt();
     void commandLineSaysItOnStandardError();
     void windowShowsItUntilTheReplicaServesAgain();
 
 private:
+    struct CliRun
+    {
+        int status;
+        QByteArray out;
+        QStringList err;
+    };
+    CliRun runCli(const QStringList &args);
+    void loadFixture(TestDatabase &database);
+    void delayReplica();
+    // Runs on the primary, as root from a connection of its own (another
+    // user), in the given replication domain.
+    void changeOnPrimary(const QByteArray &sql, int domain = 0);
     void useReplica(const QByteArray &address, const QByteArray &wait,
         const QByteArray &clientOptions = QByteArray());
     QByteArray replicaAddress() const;
@@ -111,13 +137,7 @@ void tst_Replica::init()
 {
     db = std::make_unique<TestDatabase>(
         QString::fromLatin1(QTest::currentTestFunction()), m_primary.get());
-    QFile fixture(QFINDTESTDATA("data/items_fixture.sql"));
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
-    QFile prices(QFINDTESTDATA("data/prices_fixture.sql"));
-    QVERIFY(prices.open(QIODevice::ReadOnly));
-    DB_TRY(db->exec(fixture.readAll() + prices.readAll()));
-    // Every price zero, so that a correction shows in every listed item.
-    DB_TRY(db->exec("update pedidoitens set ptabela = 0"));
+    loadFixture(*db);
     QFile options(QDir(db->settingsDir()).filePath(QStringLiteral("sobrela.cnf")));
     QVERIFY(options.open(QIODevice::ReadOnly));
     m_options = options.readAll();
@@ -137,6 +157,51 @@ void tst_Replica::cleanup()
     onReplica("STOP SLAVE; CHANGE MASTER TO MASTER_DELAY=0; START SLAVE");
     waitUntilReplicaCaughtUp();
     db.reset();
+}
+
+void tst_Replica::loadFixture(TestDatabase &database)
+{
+    QFile fixture(QFINDTESTDATA("data/items_fixture.sql"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QFile prices(QFINDTESTDATA("data/prices_fixture.sql"));
+    QVERIFY(prices.open(QIODevice::ReadOnly));
+    DB_TRY(database.exec(fixture.readAll() + prices.readAll()));
+    // Every price zero, so that a correction shows in every listed item.
+    DB_TRY(database.exec("update pedidoitens set ptabela = 0"));
+}
+
+// The replica keeps replicating but applies nothing for an hour: what the
+// primary does from now on is certainly not there within any wait of a test.
+void tst_Replica::delayReplica()
+{
+    onReplica("STOP SLAVE; CHANGE MASTER TO MASTER_DELAY=3600; START SLAVE");
+    QTRY_VERIFY_WITH_TIMEOUT(replicaRuns(), 60000);
+}
+
+void tst_Replica::changeOnPrimary(const QByteArray &sql, int domain)
+{
+    try {
+        const std::unique_ptr<DbConnection> other = m_primary->connect(db->name());
+        other->runScript("set session gtid_domain_id = " + QByteArray::number(domain) + ";" + sql);
+    } catch (const std::exception &error) {
+        QFAIL(error.what());
+    }
+}
+
+tst_Replica::CliRun tst_Replica::runCli(const QStringList &args)
+{
+    const QString cli = db->settingsDir() + QStringLiteral("/sobrela-cli");
+    if (!QFile::exists(cli))
+        QFile::copy(QStringLiteral(SOBRELA_CLI_PATH), cli);
+    QProcess process;
+    process.start(cli, args);
+    process.waitForFinished(60000);
+    // Qt's own notes about the environment aside.
+    QStringList err = QString::fromUtf8(process.readAllStandardError()).split(u'\n');
+    err.removeIf([](const QString &line) {
+        return line.isEmpty() || line.startsWith(QLatin1String("QStandardPaths:"));
+    });
+    return CliRun { process.exitCode(), process.readAllStandardOutput(), err };
 }
 
 QByteArray tst_Replica::replicaAddress() const
@@ -200,7 +265,7 @@ void tst_Replica::startReplicaWith(const char *certificate)
 void tst_Replica::search(SalesSession &session)
 {
     DB_TRY(session.listSalespeople());
-    DB_TRY(session.search(1, QDate(2026, 3, 10), QDate(2026, 3, 15), ItemSearch::AllOrders));
+    DB_TRY(session.search(1, FirstDay, LastDay, ItemSearch::AllOrders));
 }
 
 QMap<qint64, double> tst_Replica::listed(SalesSession &session)
@@ -311,8 +376,7 @@ void tst_Replica::replicaOutReadsThePrimaryAndSaysSoOnce()
 void tst_Replica::lagBeyondTheWaitReadsThePrimary()
 {
     useReplica(replicaAddress(), "0.5");
-    onReplica("STOP SLAVE; CHANGE MASTER TO MASTER_DELAY=3600; START SLAVE");
-    QTRY_VERIFY_WITH_TIMEOUT(replicaRuns(), 60000);
+    delayReplica();
     SalesSession session(db->settings());
     Notices notices(session);
     search(session);
@@ -336,6 +400,173 @@ void tst_Replica::lagBeyondTheWaitReadsThePrimary()
     QVERIFY(session.readConnection().lastReadFromReplica());
     QCOMPARE(listed(session), after);
     QCOMPARE(notices.said, (QStringList { QString::fromUtf8(Lagging), QString() }));
+}
+
+void tst_Replica::changeMadeElsewhereIsReadCurrent_data()
+{
+    QTest::addColumn<int>("domain");
+    QTest::newRow("the primary's own domain") << 0;
+    QTest::newRow("another replication domain") << 7;
+}
+
+// Another user changes prices on the primary while the replica applies
+// nothing: a session that has written nothing reads the change all the same
+// (from the primary, saying why once), in the search, the summary and the
+// edit dialog's item.
+void tst_Replica::changeMadeElsewhereIsReadCurrent()
+{
+    QFETCH(int, domain);
+    useReplica(replicaAddress(), "0.5");
+    delayReplica();
+    changeOnPrimary("update pedidoitens set ptabela = ptabela + 1 where codfunc = 1", domain);
+
+    SalesSession session(db->settings());
+    Notices notices(session);
+    search(session);
+    QVERIFY(!session.readConnection().lastReadFromReplica());
+    const QMap<qint64, double> items = listed(session);
+    QVERIFY(!items.isEmpty());
+    QCOMPARE(items, onPrimary(items));
+    for (const double price : items)
+        QCOMPARE(price, 1.0);
+
+    std::optional<SalesSummary> summary;
+    DB_TRY(summary = session.summarize(FirstDay, LastDay, ItemSearch::AllOrders));
+    const auto ana = std::find_if(summary->lines().cbegin(), summary->lines().cend(),
+        [](const SalesSummary::Line &line) { return line.code == 1; });
+    QVERIFY(ana != summary->lines().cend());
+    QCOMPARE(ana->sobrela, session.totals()->sobrela);
+    QCOMPARE(ana->withoutTablePrice, 0);
+
+    const std::unique_ptr<ItemPriceEdit> edit = session.itemPriceEdit();
+    DB_TRY(edit->read(items.firstKey()));
+    QCOMPARE(edit->value(), std::optional<double>(1.0));
+    QCOMPARE(notices.said, QStringList { QString::fromUtf8(Lagging) });
+}
+
+void tst_Replica::commandLineActsOnWhatTheOrderServerHolds_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<int>("notices");
+    const QStringList period { "--de", "2026-03-10", "--ate", "2026-03-15" };
+    const QStringList ana = QStringList { "--vendedor", "1" } + period;
+    QTest::newRow("search") << (QStringList { "search" } + ana) << 1;
+    QTest::newRow("resumo") << (QStringList { "resumo" } + period) << 1;
+    QTest::newRow("corrigir") << (QStringList { "corrigir" } + ana) << 0;
+    QTest::newRow("zerar") << (QStringList { "zerar" } + ana) << 0;
+    QTest::newRow("corrigir --confirmar") << (QStringList { "corrigir", "--confirmar" } + ana) << 0;
+}
+
+// The replica behind a change another user made: sobrela-cli prints what the
+// order server holds, the reads saying once on standard error that they went
+// there; a repair reads only there, so it says nothing of the replica, and
+// stores over the prices the order server holds, none kept as changed.
+void tst_Replica::commandLineActsOnWhatTheOrderServerHolds()
+{
+    QFETCH(QStringList, command);
+    QFETCH(int, notices);
+    delayReplica();
+    changeOnPrimary("update pedidoitens set ptabela = ptabela + 1 where codfunc = 1");
+    // What the order server's data gives, shown without the replica.
+    db->writeSetting(QStringLiteral("sobrela.cnf"), m_options);
+    QStringList shown = command;
+    shown.removeAll(QStringLiteral("--confirmar"));
+    const CliRun expected = runCli(shown);
+    QCOMPARE(expected.err, QStringList());
+    QCOMPARE(expected.status, 0);
+
+    useReplica(replicaAddress(), "0.5");
+    const CliRun run = runCli(command);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.size(), notices);
+    for (const QString &line : run.err)
+        QVERIFY2(line.contains(QStringLiteral("atrasada")), qPrintable(line));
+    if (shown == command) {
+        QCOMPARE(run.out, expected.out);
+        return;
+    }
+    // Stored: each item with the price the order server held before it.
+    const QByteArray items = expected.out.left(expected.out.indexOf("total\t"));
+    QVERIFY(items.count('\n') > 1);
+    QCOMPARE(run.out.left(items.size()), items);
+    for (const QByteArray &line : items.split('\n').mid(1, items.count('\n') - 1)) {
+        const QList<QByteArray> fields = line.split('\t');
+        QCOMPARE(fields.at(2), QByteArray("1"));
+        QCOMPARE(db->value(QStringLiteral("select ptabela from pedidoitens where coditem = %1")
+                               .arg(QString::fromLatin1(fields.at(0)))),
+            fields.at(3).toDouble());
+    }
+}
+
+// A search the replica served, then the replica falls behind a change
+// another user made: "Corrigir" lists the items again from the order server
+// and walks those, so it stores every price the order server's data calls
+// for, none kept as changed by someone else.
+void tst_Replica::windowCorrectsWhatTheOrderServerHolds()
+{
+    // Every item's price as the correction finds it, from the order server alone.
+    db->writeSetting(QStringLiteral("sobrela.cnf"), m_options);
+    QMap<qint64, double> expected;
+    {
+        SalesSession reference(db->settings());
+        search(reference);
+        QList<PriceJournal::Item> items;
+        DB_TRY(items = reference.previewCorrection(false));
+        for (const PriceJournal::Item &item : items)
+            expected.insert(item.coditem, item.newValue.value_or(-1.0));
+    }
+    QVERIFY(!expected.isEmpty());
+    useReplica(replicaAddress(), "0.5");
+
+    BoxCatcher boxes;
+    MainWindow window(db->settings());
+    control<QDateEdit>(window, "dt1")->setDate(FirstDay);
+    control<QDateEdit>(window, "dt2")->setDate(LastDay);
+    control<QPushButton>(window, "btnPesquisa")->click();
+    SqlQuery *items = control<SqlQuery>(window, "qryLista");
+    QCOMPARE(items->recordCount(), expected.size());
+    QLabel *notice = control<QLabel>(window, "lblLeitura");
+    QCOMPARE(notice->text(), QString());
+
+    delayReplica();
+    changeOnPrimary("update pedidoitens set ptabela = ptabela + 1 where codfunc = 1");
+    control<QCheckBox>(window, "CheckBox1")->setChecked(false);
+    control<QPushButton>(window, "btnCorrigir")->click();
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+    QCOMPARE(onPrimary(expected), expected);
+    // The search after it read the new prices from the primary, the replica
+    // being behind them.
+    QVERIFY2(notice->text().contains(QStringLiteral("atrasada")), qPrintable(notice->text()));
+    QMap<qint64, double> shown;
+    const SqlField code = items->fieldByName(QStringLiteral("coditem"));
+    const SqlField price = items->fieldByName(QStringLiteral("ptabela"));
+    for (int row = 0; row < items->recordCount(); ++row)
+        shown.insert(code.largeIntAt(row), price.floatAt(row));
+    QCOMPARE(shown, expected);
+}
+
+// An order server that keeps no binary log has no position a replica could
+// have reached: the server named as its replica is not read, and the user
+// hears why.
+void tst_Replica::primaryWithoutBinaryLogIsReadItself()
+{
+    // The shared test server, which keeps none.
+    TestDatabase plain(QStringLiteral("replica_without_binlog"));
+    loadFixture(plain);
+    QFile options(QDir(plain.settingsDir()).filePath(QStringLiteral("sobrela.cnf")));
+    QVERIFY(options.open(QIODevice::ReadOnly));
+    plain.writeSetting(QStringLiteral("sobrela.cnf"),
+        options.readAll() + "leitura=" + replicaAddress() + "\nleitura_espera=30\n");
+
+    SalesSession session(plain.settings());
+    Notices notices(session);
+    search(session);
+    QVERIFY(!session.readConnection().lastReadFromReplica());
+    QVERIFY(session.itemCount() > 0);
+    search(session);
+    QCOMPARE(notices.said.size(), 1);
+    QVERIFY2(notices.said.first().contains(QStringLiteral("não grava log binário")),
+        qPrintable(notices.said.first()));
 }
 
 void tst_Replica::replicaCertificateMustNameIt_data()
@@ -386,33 +617,15 @@ void tst_Replica::replicaCertificateMustNameIt()
 // standard error when it is the primary.
 void tst_Replica::commandLineSaysItOnStandardError()
 {
-    const QString cli = db->settingsDir() + QStringLiteral("/sobrela-cli");
-    QVERIFY(QFile::copy(QStringLiteral(SOBRELA_CLI_PATH), cli));
-    struct Run
-    {
-        int status;
-        QByteArray out;
-        QStringList err;
-    };
-    auto run = [&cli] {
-        QProcess process;
-        process.start(
-            cli, { "search", "--vendedor", "1", "--de", "2026-03-10", "--ate", "2026-03-15" });
-        process.waitForFinished(60000);
-        // Qt's own notes about the environment aside.
-        QStringList err = QString::fromUtf8(process.readAllStandardError()).split(u'\n');
-        err.removeIf([](const QString &line) {
-            return line.isEmpty() || line.startsWith(QLatin1String("QStandardPaths:"));
-        });
-        return Run { process.exitCode(), process.readAllStandardOutput(), err };
-    };
-    const Run fromReplica = run();
+    const QStringList search { "search", "--vendedor", "1", "--de", "2026-03-10", "--ate",
+        "2026-03-15" };
+    const CliRun fromReplica = runCli(search);
     QCOMPARE(fromReplica.err, QStringList());
     QCOMPARE(fromReplica.status, 0);
     QVERIFY(!fromReplica.out.isEmpty());
 
     onReplica("STOP SLAVE");
-    const Run fromPrimary = run();
+    const CliRun fromPrimary = runCli(search);
     QCOMPARE(fromPrimary.status, 0);
     QCOMPARE(fromPrimary.out, fromReplica.out);
     QCOMPARE(fromPrimary.err.size(), 1);
