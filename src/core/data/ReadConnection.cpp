@@ -2,6 +2,7 @@
 
 #include "core/common/Error.h"
 #include "DbConnection.h"
+#include "DbError.h"
 #include "ResultSet.h"
 #include "SqlParam.h"
 
@@ -12,6 +13,9 @@
 namespace Sobrela {
 
 namespace {
+
+// The server's "Unknown system variable".
+constexpr unsigned UnknownSystemVariable = 1193;
 
 QString tr(const char *text)
 {
@@ -76,7 +80,16 @@ std::optional<QString> ReadConnection::positionToWaitFor()
     // the primary has logged, in every domain; empty when it has logged
     // nothing yet, and then there is nothing to wait for.
     ResultSet position;
-    m_primary.run(positionStatement(), {}, &position);
+    try {
+        m_primary.run(positionStatement(), {}, &position);
+    } catch (const DbError &error) {
+        // MySQL has no @@gtid_binlog_pos: a MariaDB replica cannot be
+        // checked against it, and the read is the primary's alone.
+        if (error.code() != UnknownSystemVariable)
+            throw;
+        m_primaryWithoutGtid = true;
+        return std::nullopt;
+    }
     if (position.rowCount() == 0 || position.isNull(0, 0))
         return std::nullopt;
     return position.textAt(0, 0);
@@ -125,7 +138,12 @@ qint64 ReadConnection::run(
 
     QString problem;
     bool unreachable = false;
-    if (!position) {
+    if (!position && m_primaryWithoutGtid) {
+        problem = tr("A réplica de leitura (%1) não pode ser conferida: o servidor principal não "
+                     "informa sua posição de replicação (GTID do MariaDB); lendo do servidor "
+                     "principal.")
+                      .arg(m_replicaName);
+    } else if (!position) {
         problem = tr("A réplica de leitura (%1) não pode ser conferida: o servidor principal não "
                      "grava log binário; lendo do servidor principal.")
                       .arg(m_replicaName);

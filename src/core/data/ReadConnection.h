@@ -115,6 +115,7 @@ private:
 
     int m_primaryOnly = 0; // PrimaryOnly scopes alive
     bool m_lagging = false;
+    bool m_primaryWithoutGtid = false; // the primary knows no GTID position (MySQL)
     bool m_noticed = false;
     QElapsedTimer m_unreachableSince; // valid while the replica is left alone
     bool m_lastFromReplica = false;
